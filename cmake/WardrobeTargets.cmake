@@ -1,0 +1,52 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Warnings (as errors when WARDROBE_WERROR) and sanitizers for the project's own targets.
+function(wardrobe_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(WARDROBE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WARDROBE_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# wardrobe_test(NAME name SOURCES ... LIBS ...): one GoogleTest program per area, registered
+# with CTest test by test. Tests find the built tree through the environment variables
+# WARDROBE_BIN_DIR (build/bin) and WARDROBE_ASSET_DIR (build/assets).
+function(wardrobe_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  wardrobe_target_defaults(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT
+      "WARDROBE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;WARDROBE_ASSET_DIR=${WARDROBE_ASSET_DIR};WARDROBE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      ${T_PROPERTIES})
+endfunction()
+
+# wardrobe_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir): a fuzz target defining
+# LLVMFuzzerTestOneInput. With WARDROBE_FUZZ it links libFuzzer; otherwise it links a small
+# driver that replays the corpus, and CTest runs that replay so the target keeps building and
+# keeps passing its seeds.
+function(wardrobe_fuzz)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  wardrobe_target_defaults(${F_NAME})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(WARDROBE_FUZZ)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    target_sources(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    if(WARDROBE_BUILD_TESTS AND F_CORPUS)
+      add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+    endif()
+  endif()
+endfunction()
