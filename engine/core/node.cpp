@@ -50,8 +50,6 @@ void Node::setActive(bool active) {
 }
 
 void Node::propagateActivation(bool nowActive) {
-  // Only nodes whose own flag is set change state with their parent.
-  if (!active_) return;
   for (size_t i = 0; i < components_.size(); ++i) {
     Component& c = *components_[i];
     if (nowActive) {
@@ -61,10 +59,10 @@ void Node::propagateActivation(bool nowActive) {
       c.runDisable();
     }
   }
-  // Index loop: an awake may add children.
+  // Index loop: an awake may add children. Children whose own flag is clear stay as they are.
   for (size_t i = 0; i < children_.size(); ++i) {
     auto keep = children_[i];
-    keep->propagateActivation(nowActive);
+    if (keep->active_) keep->propagateActivation(nowActive);
   }
 }
 
@@ -113,10 +111,7 @@ void Node::addChild(const std::shared_ptr<Node>& child, int index, bool keepWorl
   child->setScene(scene_);
   if (keepWorld) child->setWorldPosition(world);
   bool nowActive = inLoadedScene(*child) && child->activeInHierarchy();
-  if (wasActive != nowActive) {
-    // propagateActivation skips nodes whose own flag is clear, which cannot be the case here.
-    child->propagateActivation(nowActive);
-  }
+  if (wasActive != nowActive) child->propagateActivation(nowActive);
 }
 
 void Node::setParent(Node* newParent, bool keepWorld) {

@@ -32,7 +32,8 @@ Result<std::unique_ptr<Scene>> SceneManager::build(const std::string& name, cons
 void SceneManager::activateScene(Scene& scene) {
   scene.loaded_ = true;
   auto roots = scene.roots_;
-  for (auto& r : roots) r->propagateActivation(true);
+  for (auto& r : roots)
+    if (r->activeSelf()) r->propagateActivation(true);
 }
 
 Result<Scene*> SceneManager::loadFromJson(const std::string& name, const json& doc, const std::string& fileName) {
