@@ -1,0 +1,91 @@
+// The automation harness: a small script language that drives the game frame by frame, the
+// way a player would (taps, drags, keys, typing), and checks what it shows.
+//
+//   frames N                    run N frames
+//   tap PATH                    press and release the primary pointer on a node's centre
+//   drag PATH DX DY             press on a node, move by (DX, DY) screen pixels, release
+//   key NAME                    press and release a key ("Return", "Backspace", "A", ...)
+//   type TEXT                   type text (quote it when it has spaces)
+//   until CONDITION [within N]  run frames until the condition holds (default within 600)
+//   expect CONDITION            fail unless the condition holds now
+//   screenshot FILE.png         save the last presented frame
+//   dump FILE.json              write {"scenes", "tree", "state"} as JSON
+//   quit [STATUS]               end the run
+// Conditions: "exists PATH", "active PATH", "inactive PATH", "scene NAME", "text PATH = TEXT",
+// "text PATH ~ TEXT" (contains), "state POINTER = JSON" (a JSON pointer into the dump's
+// "state"), each optionally preceded by "not". PATH is a node path from a scene root, names
+// separated by "/"; a single name finds the first active node of that name. Lines starting with
+// "#" are comments.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math.h"
+#include "engine/core/result.h"
+
+namespace engine {
+
+class Engine;
+class Input;
+class Backend;
+class Node;
+
+// What the harness needs from the program that runs it.
+struct HarnessHost {
+  Engine* engine = nullptr;
+  Input* input = nullptr;
+  Backend* backend = nullptr;
+  // A node's centre in screen pixels (top-left origin), if it is shown by some camera.
+  std::function<std::optional<Vec2>(Node&)> screenPointOf;
+  // The "state" object of a dump.
+  std::function<nlohmann::json()> state;
+};
+
+// The dump of the loaded scenes: {"scenes": [...], "tree": [{"scene", "path", "active", ...}], "state": {...}}.
+nlohmann::json dumpWorld(const HarnessHost& host);
+
+class Harness {
+ public:
+  struct Command {
+    int line = 0;
+    std::vector<std::string> words;
+  };
+
+  // Parses a script; errors name the source and line.
+  static Result<Harness> parse(const std::string& text, const std::string& source);
+
+  enum class Step { RunFrame, Quit };
+  // Called once per frame after the backend's events and before Engine::frame: runs commands
+  // until one needs a frame to pass. Returns Quit when the script ends or fails.
+  Step beforeFrame(HarnessHost& host);
+
+  bool finished() const { return finished_; }
+  // 0 when every expectation held (or the status of "quit N"); 1 after a failure.
+  int exitStatus() const { return status_; }
+  // The failure message ("script.txt:12: ..."), empty when none.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  using Outcome = std::optional<Step>;  // a step to return, or nothing to go to the next command
+  Outcome run(const Command& c, HarnessHost& host);
+  Result<bool> evaluate(const std::vector<std::string>& words, size_t from, size_t to, HarnessHost& host, std::string& detail);
+  Step fail(const Command& c, const std::string& why);
+  Node* findNode(HarnessHost& host, const std::string& path);
+
+  std::string source_;
+  std::vector<Command> commands_;
+  size_t next_ = 0;
+  int counter_ = 0;  // frames or phases spent in the current command
+  Vec2 dragAt_;
+  bool finished_ = false;
+  int status_ = 0;
+  std::string failure_;
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// Backends: where frames are shown and input comes from. The windowed backend (SDL2) and the
+// headless one (tests, the harness, benchmarks) present the same framebuffer; nothing above
+// this interface knows which one runs.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/result.h"
+#include "engine/render/bitmap.h"
+
+namespace engine {
+
+class Input;
+
+struct BackendConfig {
+  std::string title = "Wardrobe";
+  // The framebuffer size in pixels: the "screen" the game fits its design area to. The window
+  // opens at this size (shrunk to fit the display) and keeps this framebuffer when resized.
+  int width = 540;
+  int height = 960;
+  // Presents every n-th vertical blank (1 to 4); headless frames advance by n / 60 s.
+  int vsyncCount = 1;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Moves the events that arrived since the last call into `input`. Returns false once the
+  // player closed the window.
+  virtual bool pollEvents(Input& input) = 0;
+  // Shows a finished frame (the window scales it to fit, with bands).
+  virtual void present(const Bitmap& frame) = 0;
+  // The time the next frame should advance by, in seconds.
+  virtual float frameTime() = 0;
+  virtual void setVsyncCount(int count) = 0;
+  virtual int vsyncCount() const = 0;
+  virtual Vec2 screenSize() const = 0;
+  virtual bool headless() const = 0;
+  // The last presented frame (for screenshots).
+  virtual const Bitmap& lastFrame() const = 0;
+};
+
+// No window and no audio device: fixed frame time, frames kept in memory.
+std::unique_ptr<Backend> createHeadlessBackend(const BackendConfig& config);
+// A resizable SDL2 window. Fails with a clear message when there is no display.
+Result<std::unique_ptr<Backend>> createWindowBackend(const BackendConfig& config);
+
+}  // namespace engine

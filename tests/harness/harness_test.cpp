@@ -1,0 +1,96 @@
+// Drives the real `wardrobe` program headless with automation scripts over a small scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+class HarnessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("wardrobe-harness-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "assets/scenes");
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "assets/scenes/DemoScene.json") << R"({"nodes": [
+      {"name": "Root", "children": [{"name": "Shown"}, {"name": "Hidden", "active": false}]}]})";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Outcome run(const std::string& script, const std::string& extra = "") {
+    std::ofstream(dir / "script.txt") << script;
+    const char* bin = std::getenv("WARDROBE_BIN_DIR");
+    std::string cmd = std::string(bin ? bin : "build/bin") + "/wardrobe --headless --assets " + (dir / "assets").string() +
+                      " --data-dir " + (dir / "data").string() + " --script " + (dir / "script.txt").string() + " " +
+                      extra + " 2>" + (dir / "err.txt").string();
+    int raw = std::system(cmd.c_str());
+    std::ostringstream err;
+    err << std::ifstream(dir / "err.txt").rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(HarnessRun, PassingScriptDumpsScenesTreeAndState) {
+  Outcome r = run("frames 2\nexpect exists Shown\nexpect not exists Hidden\nexpect exists Root/Hidden\n"
+              "expect inactive Root/Hidden\nexpect scene DemoScene\ndump " + (dir / "d.json").string() + "\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dump = nlohmann::json::parse(std::ifstream(dir / "d.json"));
+  EXPECT_EQ(dump["scenes"], nlohmann::json::array({"DemoScene"}));
+  ASSERT_EQ(dump["tree"].size(), 3u);
+  EXPECT_EQ(dump["tree"][2]["path"], "Root/Hidden");
+  EXPECT_EQ(dump["tree"][2]["active"], false);
+  EXPECT_TRUE(dump["state"].is_object());
+}
+
+TEST_F(HarnessRun, FailuresExitWithStatusOneAndNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"frames 1\n\n# a comment\nexpect active Root/Hidden\n", "script.txt:4: expect active Root/Hidden"},
+      {"until exists Nowhere within 3\n", "still false after 3 frames"},
+      {"tap Nowhere\n", "no node \"Nowhere\""},
+      {"frames x\n", "script.txt:1: \"frames\" needs whole numbers"},
+      {"jump 3\n", "script.txt:1: unknown command \"jump\""},
+      {"expect text \"Root\n", "unterminated quoted text"},
+      {"expect sparkles Root\n", "unknown condition \"sparkles\""},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.script);
+    EXPECT_EQ(r.status, 1) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
+  }
+}
+
+TEST_F(HarnessRun, ScreenshotWritesTheFrameAsPng) {
+  Outcome r = run("frames 1\nscreenshot " + (dir / "shot.png").string() + "\n", "--screen 270x480");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream png(dir / "shot.png", std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST_F(HarnessRun, BrokenSceneFailsAtStartWithTheFileNamed) {
+  std::ofstream(dir / "assets/scenes/DemoScene.json") << R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})";
+  Outcome r = run("frames 1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("DemoScene.json: node \"A\""), std::string::npos) << r.err;
+}
+
+}  // namespace
