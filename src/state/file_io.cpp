@@ -1,0 +1,107 @@
+#include "src/state/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace state {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string errnoText(const char* what, const fs::path& path) {
+  return engine::log::concat(what, " ", path.string(), ": ", std::strerror(errno));
+}
+
+// Closes a descriptor on every path out of a function.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+bool writeAll(int fd, std::span<const uint8_t> data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A name no other job in this or another process is using: two jobs on the same file may run
+// at once, and each must rename its own complete file.
+fs::path tempPathFor(const fs::path& path) {
+  static std::atomic<uint64_t> counter{0};
+  std::string name = path.filename().string() + kTempSuffix + std::to_string(::getpid()) + "-" +
+                     std::to_string(counter.fetch_add(1));
+  return path.parent_path() / name;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  uint8_t chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  return bytes;
+}
+
+engine::Status WriteWholeFileAtomic(const fs::path& path, std::span<const uint8_t> data) {
+  fs::path temp = tempPathFor(path);
+  Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+  if (file.fd < 0) return engine::Error{errnoText("cannot create", temp)};
+  bool written = writeAll(file.fd, data) && ::fsync(file.fd) == 0;
+  std::string failure = written ? std::string() : errnoText("cannot write", temp);
+  if (::close(file.release()) != 0 && written) {
+    written = false;
+    failure = errnoText("cannot close", temp);
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    return engine::Error{failure};
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    std::string message = errnoText("cannot replace", path);
+    ::unlink(temp.c_str());
+    return engine::Error{message};
+  }
+  // The new content is in place; flushing the folder makes the rename itself durable.
+  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0 || ::fsync(dir.fd) != 0)
+    return engine::Error{errnoText("cannot flush folder", folder)};
+  return {};
+}
+
+}  // namespace state

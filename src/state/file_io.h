@@ -1,0 +1,27 @@
+// Whole-file reads and crash-safe whole-file writes. Blocking; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/core/result.h"
+
+namespace state {
+
+// The whole content of the file; none when it cannot be read for any reason.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+
+// Replaces the file's content so that a crash or power loss at any moment leaves either the old
+// file or the new one: the bytes go to a fresh temporary file in the same folder, which is
+// flushed to the disk, renamed over the old file, and then the folder itself is flushed so the
+// rename survives. On failure the old file is untouched and the temporary file removed.
+engine::Status WriteWholeFileAtomic(const std::filesystem::path& path,
+                                    std::span<const uint8_t> data);
+
+// Marks the names of temporary files, so a folder can be cleaned after a crash left some.
+inline constexpr const char* kTempSuffix = ".tmp-";
+
+}  // namespace state

@@ -1,0 +1,92 @@
+#include "src/state/save_data.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+constexpr size_t kOffVersion = 0;
+constexpr size_t kOffBgNo = 4;
+constexpr size_t kOffBgm = 8;
+constexpr size_t kOffSe = 9;
+constexpr size_t kOffFps = 10;
+constexpr size_t kOffSwitches = 11;
+constexpr size_t kOffReserved = 12;
+constexpr size_t kOffFlag = 13;
+constexpr size_t kOffLang = 33;
+constexpr size_t kOffKigae = 37;
+constexpr uint8_t kScriptSkipBit = 1u << 2;
+
+static_assert(kOffKigae + 40 == SaveData::SaveDataByteSize());
+static_assert(kOffFlag + SaveData::kFlagBytes == kOffLang);
+
+}  // namespace
+
+void SaveData::ResetSaveData() {
+  bgNo = 1;
+  flag.fill(0);
+  for (auto& row : kigae) row.fill(0);
+}
+
+void SaveData::SetByteFromInt(std::span<uint8_t> buffer, int32_t value, size_t offset) {
+  assert(offset <= buffer.size() && buffer.size() - offset >= 4);
+  auto u = static_cast<uint32_t>(value);
+  for (size_t i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+int32_t SaveData::SetByteToInt(std::span<const uint8_t> buffer, size_t offset) {
+  assert(offset <= buffer.size() && buffer.size() - offset >= 4);
+  uint32_t u = 0;
+  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(buffer[offset + i]) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+void SaveData::SetGridToByte(const KigaeGrid& grid, std::span<uint8_t> buffer, size_t offset) {
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t k = 0; k < 5; ++k) SetByteFromInt(buffer, grid[c][k], offset + (c * 5 + k) * 4);
+}
+
+KigaeGrid SaveData::GridFromByte(std::span<const uint8_t> buffer, size_t offset) {
+  KigaeGrid grid{};
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t k = 0; k < 5; ++k) grid[c][k] = SetByteToInt(buffer, offset + (c * 5 + k) * 4);
+  return grid;
+}
+
+void SaveData::SetDataToByte(const SaveData& record, std::span<uint8_t> buffer, size_t set_num) {
+  assert(set_num <= buffer.size() && buffer.size() - set_num >= SaveDataByteSize());
+  std::span<uint8_t> out = buffer.subspan(set_num, SaveDataByteSize());
+  SetByteFromInt(out, kVersion, kOffVersion);
+  SetByteFromInt(out, record.bgNo, kOffBgNo);
+  out[kOffBgm] = record.bgm ? 1 : 0;
+  out[kOffSe] = record.se ? 1 : 0;
+  out[kOffFps] = static_cast<uint8_t>(record.fps);
+  out[kOffSwitches] = record.scriptSkip ? kScriptSkipBit : 0;
+  out[kOffReserved] = 0;
+  std::copy(record.flag.begin(), record.flag.end(), out.begin() + kOffFlag);
+  SetByteFromInt(out, record.langChange, kOffLang);
+  SetGridToByte(record.kigae, out, kOffKigae);
+}
+
+std::vector<uint8_t> SaveData::SaveDataToByte(const SaveData& record) {
+  std::vector<uint8_t> bytes(SaveDataByteSize());
+  SetDataToByte(record, bytes, 0);
+  return bytes;
+}
+
+std::optional<SaveData> SaveData::SaveDataFromByte(std::span<const uint8_t> buffer,
+                                                   size_t set_num) {
+  if (set_num > buffer.size() || buffer.size() - set_num < SaveDataByteSize())
+    return std::nullopt;
+  std::span<const uint8_t> in = buffer.subspan(set_num, SaveDataByteSize());
+  SaveData record;
+  record.bgNo = SetByteToInt(in, kOffBgNo);
+  record.bgm = in[kOffBgm] != 0;
+  record.se = in[kOffSe] != 0;
+  record.fps = in[kOffFps];
+  record.scriptSkip = (in[kOffSwitches] & kScriptSkipBit) != 0;
+  std::copy_n(in.begin() + kOffFlag, kFlagBytes, record.flag.begin());
+  record.langChange = SetByteToInt(in, kOffLang);
+  record.kigae = GridFromByte(in, kOffKigae);
+  return record;
+}
