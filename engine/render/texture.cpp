@@ -1,0 +1,107 @@
+// Texture pixel access in texel space (y up) over a top-down Bitmap.
+#include <cassert>
+#include <cstring>
+
+#include "engine/render/render.h"
+
+namespace engine {
+namespace {
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+void store(uint8_t* p, Color c) {
+  p[0] = toByte(c.r);
+  p[1] = toByte(c.g);
+  p[2] = toByte(c.b);
+  p[3] = toByte(c.a);
+}
+
+Color load(const uint8_t* p) { return Color::rgba8(p[0], p[1], p[2], p[3]); }
+
+}  // namespace
+
+Texture::Texture(int width, int height, Color fill) : bitmap_(std::max(0, width), std::max(0, height)) {
+  if (fill != Color::clear()) this->fill(fill);
+}
+
+Texture::Texture(Bitmap bitmap) : bitmap_(std::move(bitmap)) {}
+
+std::shared_ptr<Texture> Texture::create(int width, int height, Color fill) {
+  return std::make_shared<Texture>(width, height, fill);
+}
+
+std::shared_ptr<Texture> Texture::fromBitmap(Bitmap bitmap) {
+  return std::make_shared<Texture>(std::move(bitmap));
+}
+
+Color Texture::getPixel(int x, int y) const {
+  return contains(x, y) ? load(texel(x, y)) : Color::clear();
+}
+
+void Texture::setPixel(int x, int y, Color color) {
+  if (contains(x, y)) store(texel(x, y), color);
+}
+
+uint32_t Texture::getPixel32(int x, int y) const {
+  uint32_t v = 0;
+  if (contains(x, y)) std::memcpy(&v, texel(x, y), 4);
+  return v;
+}
+
+void Texture::setPixel32(int x, int y, uint32_t rgba) {
+  if (contains(x, y)) std::memcpy(texel(x, y), &rgba, 4);
+}
+
+void Texture::setPixels(int x, int y, int w, int h, std::span<const Color> colors) {
+  assert(w >= 0 && h >= 0 && colors.size() >= static_cast<size_t>(w) * h);
+  IntRect r = IntRect{x, y, w, h}.intersect({0, 0, width(), height()});
+  for (int ty = r.y; ty < r.y + r.h; ++ty) {
+    const Color* src = colors.data() + static_cast<size_t>(ty - y) * w + (r.x - x);
+    uint8_t* dst = texel(r.x, ty);
+    for (int i = 0; i < r.w; ++i, dst += 4) store(dst, src[i]);
+  }
+}
+
+std::vector<Color> Texture::getPixels(int x, int y, int w, int h) const {
+  assert(w >= 0 && h >= 0);
+  std::vector<Color> out(static_cast<size_t>(w) * h, Color::clear());
+  IntRect r = IntRect{x, y, w, h}.intersect({0, 0, width(), height()});
+  for (int ty = r.y; ty < r.y + r.h; ++ty) {
+    Color* dst = out.data() + static_cast<size_t>(ty - y) * w + (r.x - x);
+    const uint8_t* src = texel(r.x, ty);
+    for (int i = 0; i < r.w; ++i, src += 4) dst[i] = load(src);
+  }
+  return out;
+}
+
+std::vector<Color> Texture::getPixels() const { return getPixels(0, 0, width(), height()); }
+
+void Texture::setPixels(std::span<const Color> colors) { setPixels(0, 0, width(), height(), colors); }
+
+void Texture::fill(Color color) {
+  uint32_t v = color.packed();
+  uint8_t* p = bitmap_.pixels.data();
+  for (size_t i = 0, n = bitmap_.pixels.size() / 4; i < n; ++i) std::memcpy(p + i * 4, &v, 4);
+}
+
+void Texture::readPixels(const Bitmap& source, IntRect rect, int destX, int destY) {
+  // Clip the source rectangle to the source, then the destination to this texture, keeping
+  // the two in step.
+  IntRect src = rect.intersect({0, 0, source.width, source.height});
+  int dx = destX + (src.x - rect.x), dy = destY + (src.y - rect.y);
+  IntRect dst = IntRect{dx, dy, src.w, src.h}.intersect({0, 0, width(), height()});
+  if (dst.empty()) return;
+  if (&source == &bitmap_) {
+    // Reading a texture into itself: take a copy so overlapping rows are read before written.
+    Bitmap copy = source;
+    readPixels(copy, rect, destX, destY);
+    return;
+  }
+  int sx = src.x + (dst.x - dx), sy = src.y + (dst.y - dy);
+  for (int row = 0; row < dst.h; ++row) {
+    const uint8_t* from = source.at(sx, source.height - 1 - (sy + row));
+    std::memcpy(texel(dst.x, dst.y + row), from, static_cast<size_t>(dst.w) * 4);
+  }
+}
+
+}  // namespace engine
