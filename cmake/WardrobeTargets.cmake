@@ -18,6 +18,9 @@ endfunction()
 # with CTest test by test. Tests find the built tree through the environment variables
 # WARDROBE_BIN_DIR (build/bin) and WARDROBE_ASSET_DIR (build/assets).
 function(wardrobe_test)
+  if(NOT WARDROBE_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   wardrobe_target_defaults(${T_NAME})
