@@ -1,0 +1,238 @@
+#include "server/api/http_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "engine/core/log.h"
+#include "server/api/banner_service.h"
+#include "server/api/multipart.h"
+#include "server/api/shop_service.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kShopPrefix = "/Marble00/Shop/";
+constexpr const char* kTitleBannerPrefix = "/Marble00/Shop/Banner/banner";
+constexpr const char* kBannerPrefix = "/adv/kestrel/";
+constexpr const char* kContentPrefix = "/content/";
+// Where the request's own Content-Type is kept while the library reads the body (see setUp).
+constexpr const char* kFormTypeHeader = "X-Wardrobe-Form-Type";
+
+// What the request log line needs from the handler, on the worker thread serving it.
+struct LogNote {
+  std::chrono::steady_clock::time_point start;
+  int errorNo = 0;
+  std::string user;
+};
+thread_local LogNote t_note;
+
+bool startsWith(const std::string& s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+bool endsWith(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+void sendReply(const Reply& reply, httplib::Response& res) {
+  t_note.errorNo = reply.errorNo;
+  res.status = 200;
+  if (reply.binary) {
+    res.set_content(reply.bytes, "application/octet-stream");
+  } else {
+    res.set_content(reply.json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                    "application/json");
+  }
+}
+
+void sendPicture(const std::optional<Picture>& pic, bool failed, httplib::Response& res) {
+  if (pic) {
+    res.set_content(pic->bytes, pic->type.empty() ? pictureType(pic->bytes) : pic->type);
+    res.set_header("Cache-Control", "public, max-age=300");
+  } else {
+    res.status = failed ? 503 : 404;
+  }
+}
+
+engine::Result<Form> readForm(const httplib::Request& req) {
+  std::string type = req.get_header_value(kFormTypeHeader);
+  if (req.get_header_value_count(kFormTypeHeader) > 1) return engine::Error{"two content types"};
+  if (startsWith(type, "multipart/")) {
+    auto boundary = multipartBoundary(type);
+    if (!boundary) return boundary.error();
+    return parseMultipart(req.body, *boundary);
+  }
+  if (type.empty() || startsWith(type, "application/x-www-form-urlencoded")) {
+    return parseUrlEncoded(req.body);
+  }
+  return engine::Error{"unsupported content type"};
+}
+
+}  // namespace
+
+HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optional<ContentPack> pack)
+    : settings_(settings), pool_(pool), pack_(std::move(pack)) {
+  if (!settings.tlsCert.empty()) {
+    http_ = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+  } else {
+    http_ = std::make_unique<httplib::Server>();
+  }
+  setUp();
+}
+
+HttpServer::~HttpServer() = default;
+
+std::string clientAddress(const Settings& s, const httplib::Request& req) {
+  if (!s.trustedProxy.empty() && req.remote_addr == s.trustedProxy &&
+      req.has_header("X-Forwarded-For")) {
+    // The proxy appends the address it saw; entries before it are the client's own claims.
+    std::string chain = req.get_header_value("X-Forwarded-For");
+    size_t comma = chain.rfind(',');
+    std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
+    size_t a = last.find_first_not_of(' '), b = last.find_last_not_of(' ');
+    if (a != std::string::npos) return last.substr(a, b - a + 1);
+  }
+  return req.remote_addr;
+}
+
+void HttpServer::setUp() {
+  httplib::Server& h = *http_;
+  size_t threads = static_cast<size_t>(settings_.threads);
+  h.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // Without TCP_NODELAY a keep-alive reply waits on the peer's delayed ACK (about 40 ms).
+  h.set_tcp_nodelay(true);
+  h.set_keep_alive_max_count(static_cast<size_t>(settings_.keepAliveRequests));
+  h.set_keep_alive_timeout(settings_.keepAlive);
+  h.set_read_timeout(settings_.readTimeout, 0);
+  h.set_write_timeout(10, 0);
+  h.set_payload_max_length(static_cast<size_t>(settings_.maxBody));
+
+  // The library would parse form bodies itself (multipart parts unbounded in number); the
+  // request's Content-Type is set aside under a private name so that the body arrives raw and
+  // goes through the bounded parsers of server/api instead. The Request object the library
+  // hands out as const is its own non-const local, so changing it here is sound.
+  h.set_pre_routing_handler([](const httplib::Request& creq, httplib::Response&) {
+    t_note = LogNote{std::chrono::steady_clock::now(), 0, {}};
+    auto& req = const_cast<httplib::Request&>(creq);
+    req.headers.erase(kFormTypeHeader);
+    std::vector<std::string> types;
+    for (auto [it, end] = req.headers.equal_range("Content-Type"); it != end; ++it) {
+      types.push_back(it->second);
+    }
+    req.headers.erase("Content-Type");
+    for (auto& t : types) req.headers.emplace(kFormTypeHeader, std::move(t));
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  if (settings_.logRequests) {
+    h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                          t_note.start).count();
+      // The path only: the query of the banner service holds nothing secret, but form bodies
+      // (ids, passwords, passes) are never logged.
+      engine::log::info(req.method, " ", req.path, " ", res.status, " err=", t_note.errorNo,
+                        t_note.user.empty() ? "" : " user=", t_note.user, " peer=",
+                        req.remote_addr, " ", static_cast<int>(ms * 1000) / 1000.0, "ms");
+    });
+  }
+
+  h.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (res.body.empty()) res.set_content(std::to_string(res.status), "text/plain");
+  });
+
+  h.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("ok", "text/plain");
+  });
+
+  auto content = [this](const httplib::Request& req, httplib::Response& res) {
+    std::string rest = req.path.substr(std::strlen(kContentPrefix));
+    size_t slash = rest.find('/');
+    if (!pack_ || slash == std::string::npos || rest.substr(0, slash) != pack_->group()) {
+      res.status = 404;
+      return;
+    }
+    std::string name = rest.substr(slash + 1);
+    if (name == "manifest.json") {
+      res.set_content(pack_->manifest(), "application/json");
+    } else if (const std::string* bytes = ContentPack::isSafeName(name) ? pack_->file(name) : nullptr) {
+      res.set_content(*bytes, "application/octet-stream");
+    } else {
+      res.status = 404;
+    }
+  };
+
+  auto banner = [this](const httplib::Request& req, httplib::Response& res) {
+    std::string name = req.path.substr(std::strlen(kBannerPrefix));
+    if (name.empty()) {
+      Reply reply;
+      answerBanner(pool_, {req.get_param_value("TYPE"), req.get_param_value("ID"),
+                           req.get_param_value("LANG")},
+                   reply);
+      return sendReply(reply, res);
+    }
+    bool failed = false;
+    auto pic = bannerImage(pool_, name, failed);
+    sendPicture(pic, failed, res);
+  };
+
+  h.Get(".*", [this, content, banner](const httplib::Request& req, httplib::Response& res) {
+    const std::string& p = req.path;
+    if (startsWith(p, kContentPrefix)) return content(req, res);
+    if (startsWith(p, kBannerPrefix)) return banner(req, res);
+    if (startsWith(p, kTitleBannerPrefix) && endsWith(p, ".jpg")) {
+      size_t from = std::strlen(kTitleBannerPrefix);
+      bool failed = false;
+      auto pic = titleBannerImage(pool_, p.substr(from, p.size() - from - 4), failed);
+      return sendPicture(pic, failed, res);
+    }
+    res.status = 404;
+  });
+
+  h.Post(".*", [this, banner](const httplib::Request& req, httplib::Response& res) {
+    const std::string& p = req.path;
+    if (p == kBannerPrefix) return banner(req, res);
+    if (!startsWith(p, kShopPrefix) || !endsWith(p, ".php")) {
+      res.status = 404;
+      return;
+    }
+    size_t from = std::strlen(kShopPrefix);
+    std::string endpoint = p.substr(from, p.size() - from - 4);
+    Reply reply;
+    auto form = readForm(req);
+    if (!form) {
+      reply.fail(RESULT_ERROR_NO_ARGUMENT);
+      return sendReply(reply, res);
+    }
+    ShopCall call{endpoint, *form, clientAddress(settings_, req), {}};
+    if (!handleShopCall(settings_, pool_, call, reply)) {
+      res.status = 404;
+      return;
+    }
+    t_note.user = call.logUser;
+    sendReply(reply, res);
+  });
+}
+
+engine::Status HttpServer::bind() {
+  size_t colon = settings_.listen.rfind(':');
+  if (colon == std::string::npos) return engine::Error{"--listen wants HOST:PORT"};
+  std::string host = settings_.listen.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  int port = std::atoi(settings_.listen.substr(colon + 1).c_str());
+  if (port < 0 || port > 65535) return engine::Error{"bad port in --listen"};
+  if (!http_->is_valid()) return engine::Error{"cannot set up the server (TLS certificate or key?)"};
+  if (port == 0) {
+    port_ = http_->bind_to_any_port(host);
+    if (port_ <= 0) return engine::Error{"cannot listen on " + settings_.listen};
+  } else {
+    if (!http_->bind_to_port(host, port)) return engine::Error{"cannot listen on " + settings_.listen};
+    port_ = port;
+  }
+  return engine::Status::success();
+}
+
+void HttpServer::run() { http_->listen_after_bind(); }
+
+void HttpServer::stop() { http_->stop(); }
+
+}  // namespace server

@@ -1,0 +1,310 @@
+#include "server/api/shop_service.h"
+
+#include <array>
+
+#include "engine/core/log.h"
+#include "server/api/fields.h"
+#include "server/core/clock.h"
+#include "server/store/accounts.h"
+#include "server/store/campaign.h"
+#include "server/store/codes.h"
+#include "server/store/rate_limits.h"
+#include "server/store/saves.h"
+#include "server/store/shop.h"
+
+namespace server {
+namespace {
+
+// The cloud-save payload of the game: 125121 bytes, nothing else is stored.
+constexpr size_t kSaveBlobSize = 125121;
+// Title 1 is this game; its goals 1 and 2 are the first and the true ending.
+constexpr int64_t kThisTitle = 1, kGoalFirstEnding = 1, kGoalTrueEnding = 2;
+
+struct Call {
+  const Settings& settings;
+  Session& db;
+  ShopCall& in;
+  Reply& out;
+  int64_t account = 0;
+
+  const std::string* field(const char* name) const { return in.form.text(name); }
+
+  // A database failure ends the call with 100 and one log line; true when it happened.
+  template <class T>
+  bool failed(const DbResult<T>& r) {
+    if (auto* e = std::get_if<DbError>(&r)) {
+      engine::log::error("shop ", in.endpoint, ": ", e->message);
+      out.fail(RESULT_ERROR_NO_DBERROR);
+      return true;
+    }
+    return false;
+  }
+};
+
+enum class Auth { None, LoginId, OneTime };
+enum class Limit { None, Create, Login, Code };
+using Handler = void (*)(Call&);
+
+// --- handlers ------------------------------------------------------------------------------
+
+void createUser(Call& c) {
+  auto made = createAccount(c.db);
+  if (c.failed(made)) return;
+  auto& a = std::get<NewAccount>(made);
+  c.in.logUser = maskedUserId(a.id);
+  c.out.json = {{"UserId", a.id}, {"Pass", a.password}};
+}
+
+void loginCall(Call& c) {
+  auto id = parseIdPass(*c.field("IdPass"));
+  auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
+  if (c.failed(pass)) return;
+  auto& p = std::get<std::optional<std::string>>(pass);
+  if (!p) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
+  c.out.json = {{"pass", *p}};
+}
+
+void getAcountData(Call&) {}
+
+void serverSave(Call& c) {
+  const FormFile* file = c.in.form.file("file");
+  if (!file || file->bytes.size() != kSaveBlobSize) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  c.failed(putSave(c.db, c.account, file->bytes));
+}
+
+void serverLoad(Call& c) {
+  auto blob = getSave(c.db, c.account);
+  if (c.failed(blob)) return;
+  auto& b = std::get<std::optional<std::string>>(blob);
+  c.out.binary = true;
+  c.out.bytes = b ? *b : std::string();
+}
+
+void progressCode(Call& c, const Progress& p) {
+  std::vector<GoalRef> goals;
+  if (p.firstEnding) goals.push_back({kThisTitle, kGoalFirstEnding});
+  if (p.trueEnding) goals.push_back({kThisTitle, kGoalTrueEnding});
+  auto reached = reachGoals(c.db, c.account, goals);
+  if (c.failed(reached)) return;
+  auto& r = std::get<ReachResult>(reached);
+  // Every goal the code stands for is listed, new or not, so the game's marks always agree.
+  nlohmann::json& j = c.out.json;
+  j["coin"] = r.coins;
+  j["codeNum"] = goals.size();
+  for (size_t n = 0; n < goals.size(); ++n) {
+    j["code" + std::to_string(n)] = {{"id", goals[n].titleId}, {"kind", goals[n].kind}};
+  }
+  j["okNum"] = 1;
+  j["getCoin"] = r.granted;
+}
+
+void codeCall(Call& c) {
+  const std::string& raw = *c.field("Code");
+  if (looksLikeProgressCode(raw)) {
+    auto p = parseProgressCode(raw);
+    if (!p) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+    return progressCode(c, *p);
+  }
+  auto code = normaliseCode(raw);
+  if (!code) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  auto redeemed = redeemCode(c.db, c.account, *code);
+  if (c.failed(redeemed)) return;
+  auto& r = std::get<RedeemResult>(redeemed);
+  if (r.status == RedeemStatus::Spent) return c.out.fail(RESULT_ERROR_NO_CODE_COUNT);
+  // okNum 0: no such code; okNum 1 and getCoin 0: this account has redeemed it already.
+  c.out.json = {{"coin", r.coins},
+                {"codeNum", 0},
+                {"okNum", r.status == RedeemStatus::Unknown ? 0 : 1},
+                {"getCoin", r.granted}};
+}
+
+void setMailCall(Call& c) {
+  const std::string& mail = *c.field("Mail");
+  if (!isValidMail(mail)) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  c.failed(setMail(c.db, c.account, mail));
+}
+
+void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
+
+void getData(Call& c) {
+  auto coins = balance(c.db, c.account);
+  auto titles = listTitles(c.db);
+  auto goals = listGoals(c.db);
+  auto reached = reachedGoals(c.db, c.account);
+  auto owned = ownedOutfits(c.db, c.account);
+  auto favourites = favouriteOutfits(c.db, c.account);
+  if (c.failed(coins) || c.failed(titles) || c.failed(goals) || c.failed(reached) ||
+      c.failed(owned) || c.failed(favourites)) {
+    return;
+  }
+  nlohmann::json& j = c.out.json;
+  j["coin"] = std::get<int64_t>(coins);
+  auto& t = std::get<std::vector<Title>>(titles);
+  j["getCoinTitleNum"] = t.size();
+  for (size_t n = 0; n < t.size(); ++n) {
+    j["getCoinTitle" + std::to_string(n)] = {
+        {"id", t[n].id}, {"title", t[n].title}, {"Android", t[n].android}, {"iOS", t[n].ios}};
+  }
+  auto& g = std::get<std::vector<Goal>>(goals);
+  j["getCoinKindNum"] = g.size();
+  for (size_t n = 0; n < g.size(); ++n) {
+    j["getCoinKind" + std::to_string(n)] = {
+        {"id", g[n].titleId}, {"kind", g[n].kind}, {"titleID", g[n].stringId}, {"coin", g[n].coin}};
+  }
+  auto& r = std::get<std::vector<GoalRef>>(reached);
+  j["getCoinNum"] = r.size();
+  for (size_t n = 0; n < r.size(); ++n) {
+    j["getCoin" + std::to_string(n)] = {{"id", r[n].titleId}, {"kind", r[n].kind}};
+  }
+  auto& o = std::get<std::vector<int64_t>>(owned);
+  j["KigaeNum"] = o.size();
+  for (size_t n = 0; n < o.size(); ++n) j["kigae" + std::to_string(n)] = o[n];
+  auto& f = std::get<std::vector<int64_t>>(favourites);
+  j["OkiniiriNum"] = f.size();
+  for (size_t n = 0; n < f.size(); ++n) j["Okiniiri" + std::to_string(n)] = f[n];
+}
+
+void buyOkigae(Call& c) {
+  auto id = parseInteger(*c.field("Id"));
+  if (!id || *id <= 0) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  auto bought = buyOutfit(c.db, c.account, *id);
+  if (c.failed(bought)) return;
+  auto& b = std::get<BuyResult>(bought);
+  switch (b.status) {
+    case BuyStatus::NotForSale: return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+    case BuyStatus::Bought: c.out.json = {{"coin", b.coins}, {"useCoin", b.price}}; break;
+    // Owned already: nothing charged, and "useCoin" 0 so the game marks it owned.
+    case BuyStatus::AlreadyOwned:
+      c.out.json = {{"coin", b.coins}, {"useCoin", 0}, {"owned", 1}};
+      break;
+    case BuyStatus::NotEnoughCoins: c.out.json = {{"coin", b.coins}}; break;
+  }
+}
+
+void setOkiniiri(Call& c) {
+  auto id = parseInteger(*c.field("ID"));
+  auto flag = parseInteger(*c.field("Flag"));
+  if (!id || *id <= 0 || !flag || (*flag != 0 && *flag != 1)) {
+    return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  }
+  auto set = setFavourite(c.db, c.account, *id, *flag == 1);
+  if (c.failed(set)) return;
+  if (!std::get<bool>(set)) c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+}
+
+// --- the table -----------------------------------------------------------------------------
+
+struct Endpoint {
+  std::string_view name;
+  Handler handler;
+  Auth auth;
+  Limit limit;
+  std::array<const char*, 2> required;  // text fields besides version, app and IdPass
+};
+
+constexpr Endpoint kEndpoints[] = {
+    {"CreateUser", createUser, Auth::None, Limit::Create, {}},
+    {"Login", loginCall, Auth::LoginId, Limit::Login, {}},
+    {"GetAcountData", getAcountData, Auth::OneTime, Limit::None, {}},
+    {"ServerSave", serverSave, Auth::OneTime, Limit::None, {}},
+    {"ServerLoad", serverLoad, Auth::OneTime, Limit::None, {}},
+    {"Code", codeCall, Auth::OneTime, Limit::Code, {"Code"}},
+    {"SetMail", setMailCall, Auth::OneTime, Limit::None, {"Mail"}},
+    {"Version", versionCall, Auth::None, Limit::None, {}},
+    {"GetData", getData, Auth::OneTime, Limit::None, {}},
+    {"BuyOkigae", buyOkigae, Auth::OneTime, Limit::None, {"Id"}},
+    {"SetOkiniiri", setOkiniiri, Auth::OneTime, Limit::None, {"ID", "Flag"}},
+};
+
+// True when the call may go on; otherwise the reply says why not.
+bool withinLimit(Call& c, const Endpoint& e, const std::string& scope, int64_t max) {
+  if (max <= 0) return true;
+  auto hits = countHit(c.db, std::string(e.name) + ":" + scope, c.settings.rateWindow,
+                       nowSeconds());
+  if (c.failed(hits)) return false;
+  if (std::get<int64_t>(hits) > max) {
+    c.out.fail(RESULT_ERROR_NO_SERVER);
+    return false;
+  }
+  return true;
+}
+
+int64_t limitOf(const Settings& s, Limit l) {
+  switch (l) {
+    case Limit::Create: return s.limitCreate;
+    case Limit::Login: return s.limitLogin;
+    case Limit::Code: return s.limitCode;
+    case Limit::None: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, Reply& out) {
+  const Endpoint* e = nullptr;
+  for (const Endpoint& candidate : kEndpoints) {
+    if (candidate.name == in.endpoint) e = &candidate;
+  }
+  if (!e) return false;
+
+  const std::string* version = in.form.text("version");
+  const std::string* app = in.form.text("app");
+  auto versionNo = version ? parseInteger(*version) : std::nullopt;
+  auto appNo = app ? parseInteger(*app) : std::nullopt;
+  if (!versionNo || !appNo || *appNo != settings.app) {
+    out.fail(RESULT_ERROR_NO_ARGUMENT);
+    return true;
+  }
+  // "Version" answers any version, so an old game can learn that it is old.
+  if (*versionNo != 1 && e->name != "Version") {
+    out.fail(RESULT_ERROR_NO_VERSION);
+    return true;
+  }
+  for (const char* name : e->required) {
+    if (name && !in.form.text(name)) {
+      out.fail(RESULT_ERROR_NO_ARGUMENT);
+      return true;
+    }
+  }
+  std::optional<IdPass> id;
+  if (e->auth != Auth::None) {
+    const std::string* raw = in.form.text("IdPass");
+    id = raw ? parseIdPass(*raw) : std::nullopt;
+    if (!id) {
+      out.fail(RESULT_ERROR_NO_USER_ERROR);
+      return true;
+    }
+    in.logUser = maskedUserId(id->id);
+  }
+
+  auto session = pool.acquire();
+  if (!session) {
+    engine::log::error("shop ", in.endpoint, ": no database connection");
+    out.fail(RESULT_ERROR_NO_DBERROR);
+    return true;
+  }
+  Call c{settings, *session, in, out};
+
+  // Logins count per claimed account before the password check (that is what stops guessing);
+  // codes count per account only once the pass is proven, so nobody can use up another
+  // player's allowance.
+  int64_t max = limitOf(settings, e->limit);
+  std::string perAccount = id ? "user:" + std::to_string(id->id) : "";
+  if (!withinLimit(c, *e, "addr:" + in.peer, max)) return true;
+  if (e->auth == Auth::LoginId && !withinLimit(c, *e, perAccount, max)) return true;
+  if (e->auth == Auth::OneTime) {
+    auto ok = checkPass(c.db, id->id, id->secret);
+    if (c.failed(ok)) return true;
+    if (!std::get<bool>(ok)) {
+      out.fail(RESULT_ERROR_NO_USER_ERROR);
+      return true;
+    }
+    c.account = id->id;
+    if (e->limit != Limit::None && !withinLimit(c, *e, perAccount, max)) return true;
+  }
+  e->handler(c);
+  return true;
+}
+
+}  // namespace server

@@ -1,0 +1,56 @@
+#include "server/store/accounts.h"
+
+#include "server/core/clock.h"
+#include "server/core/secrets.h"
+
+namespace server {
+
+DbResult<NewAccount> createAccount(Session& s) {
+  // Ids are random; on the rare collision draw again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    NewAccount a{randomUserId(), randomSecret()};
+    auto r = s.query(
+        "INSERT INTO accounts (id, secret_hash, coins, created_at) VALUES ($1, $2, 0, $3)",
+        {a.id, Blob{sha256(a.password)}, nowSeconds()});
+    if (auto* e = std::get_if<DbError>(&r)) {
+      if (e->uniqueViolation) continue;
+      return *e;
+    }
+    return a;
+  }
+  return DbError{"no free account id after several draws"};
+}
+
+DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::string& password,
+                                           int64_t ttlSeconds) {
+  auto r = s.query("SELECT secret_hash FROM accounts WHERE id = $1", {id});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  const Rows& rows = std::get<Rows>(r);
+  // Hash even for an unknown id so both refusals take the same time.
+  std::string given = sha256(password);
+  std::string stored = rows.empty() ? std::string(32, '\0') : rows[0].text(0);
+  if (rows.empty() || !constantTimeEqual(given, stored)) return std::optional<std::string>{};
+  std::string pass = randomSecret();
+  auto u = s.query("UPDATE accounts SET pass_hash = $2, pass_expires = $3 WHERE id = $1",
+                   {id, Blob{sha256(pass)}, nowSeconds() + ttlSeconds});
+  if (auto* e = std::get_if<DbError>(&u)) return *e;
+  if (std::get<Rows>(u).affected != 1) return std::optional<std::string>{};
+  return std::optional<std::string>{pass};
+}
+
+DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
+  auto r = s.query("SELECT pass_hash, pass_expires FROM accounts WHERE id = $1", {id});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  const Rows& rows = std::get<Rows>(r);
+  if (rows.empty() || rows[0].isNull(0)) return false;
+  if (rows[0].integer(1) <= nowSeconds()) return false;
+  return constantTimeEqual(sha256(pass), rows[0].text(0));
+}
+
+DbResult<bool> setMail(Session& s, int64_t id, const std::string& mail) {
+  auto r = s.query("UPDATE accounts SET mail = $2 WHERE id = $1", {id, mail});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return std::get<Rows>(r).affected == 1;
+}
+
+}  // namespace server

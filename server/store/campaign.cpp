@@ -1,0 +1,105 @@
+#include "server/store/campaign.h"
+
+#include "server/core/clock.h"
+#include "server/store/ledger.h"
+#include "server/store/transaction.h"
+
+namespace server {
+
+DbResult<std::vector<Title>> listTitles(Session& s) {
+  auto r = s.query("SELECT id, title, android, ios FROM titles ORDER BY id", {});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  std::vector<Title> out;
+  for (const Row& row : std::get<Rows>(r).rows) {
+    out.push_back({row.integer(0), row.text(1), row.text(2), row.integer(3)});
+  }
+  return out;
+}
+
+DbResult<std::vector<Goal>> listGoals(Session& s) {
+  auto r = s.query("SELECT title_id, kind, string_id, coin, name FROM goals ORDER BY title_id, kind",
+                   {});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  std::vector<Goal> out;
+  for (const Row& row : std::get<Rows>(r).rows) {
+    out.push_back({row.integer(0), row.integer(1), row.integer(2), row.integer(3), row.text(4)});
+  }
+  return out;
+}
+
+DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account) {
+  auto r = s.query(
+      "SELECT title_id, kind FROM reached_goals WHERE account_id = $1 ORDER BY title_id, kind",
+      {account});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  std::vector<GoalRef> out;
+  for (const Row& row : std::get<Rows>(r).rows) out.push_back({row.integer(0), row.integer(1)});
+  return out;
+}
+
+DbResult<bool> upsertTitle(Session& s, const Title& t) {
+  auto r = s.query(
+      "INSERT INTO titles (id, title, android, ios) VALUES ($1, $2, $3, $4) ON CONFLICT (id) "
+      "DO UPDATE SET title = excluded.title, android = excluded.android, ios = excluded.ios",
+      {t.id, t.title, t.android, t.ios});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return true;
+}
+
+DbResult<bool> setTitleBanner(Session& s, int64_t titleId, const std::string& bytes,
+                              const std::string& type) {
+  auto r = s.query("UPDATE titles SET banner = $2, banner_type = $3 WHERE id = $1",
+                   {titleId, Blob{bytes}, type});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return std::get<Rows>(r).affected == 1;
+}
+
+DbResult<bool> upsertGoal(Session& s, const Goal& g) {
+  auto r = s.query(
+      "INSERT INTO goals (title_id, kind, string_id, coin, name) VALUES ($1, $2, $3, $4, $5) "
+      "ON CONFLICT (title_id, kind) DO UPDATE SET string_id = excluded.string_id, "
+      "coin = excluded.coin, name = excluded.name",
+      {g.titleId, g.kind, g.stringId, g.coin, g.name});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return true;
+}
+
+DbResult<std::optional<Picture>> titleBanner(Session& s, int64_t titleId) {
+  auto r = s.query("SELECT banner, banner_type FROM titles WHERE id = $1 AND banner IS NOT NULL",
+                   {titleId});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  const Rows& rows = std::get<Rows>(r);
+  if (rows.empty()) return std::optional<Picture>{};
+  return std::optional<Picture>{Picture{rows[0].text(0), rows[0].text(1)}};
+}
+
+DbResult<ReachResult> reachGoals(Session& s, int64_t account, const std::vector<GoalRef>& goals) {
+  return transact<ReachResult>(s, [&](Session& tx) -> DbResult<ReachResult> {
+    auto locked = lockAccount(tx, account);
+    if (auto* e = std::get_if<DbError>(&locked)) return *e;
+    auto coins = std::get<std::optional<int64_t>>(locked);
+    if (!coins) return DbError{"account vanished"};
+    ReachResult out{*coins, 0};
+    for (const GoalRef& g : goals) {
+      auto goal = tx.query("SELECT coin FROM goals WHERE title_id = $1 AND kind = $2",
+                           {g.titleId, g.kind});
+      if (auto* e = std::get_if<DbError>(&goal)) return *e;
+      if (std::get<Rows>(goal).empty()) continue;
+      int64_t coin = std::get<Rows>(goal)[0].integer(0);
+      auto mark = tx.query(
+          "INSERT INTO reached_goals (account_id, title_id, kind, reached_at) VALUES ($1, $2, $3, $4) "
+          "ON CONFLICT (account_id, title_id, kind) DO NOTHING",
+          {account, g.titleId, g.kind, nowSeconds()});
+      if (auto* e = std::get_if<DbError>(&mark)) return *e;
+      if (std::get<Rows>(mark).affected != 1 || coin == 0) continue;  // reached before
+      auto after = credit(tx, account, coin, "goal",
+                          "title:" + std::to_string(g.titleId) + ":" + std::to_string(g.kind));
+      if (auto* e = std::get_if<DbError>(&after)) return *e;
+      out.coins = std::get<int64_t>(after);
+      out.granted += coin;
+    }
+    return out;
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,17 @@
+// Request counters in fixed time windows, kept in the database so that every server process
+// counts against the same limit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server/store/database.h"
+
+namespace server {
+
+// Counts one hit for the bucket in the window that holds `now` and returns the hits so far in
+// that window, this one included.
+DbResult<int64_t> countHit(Session& s, const std::string& bucket, int64_t windowSeconds,
+                           int64_t now);
+
+}  // namespace server

@@ -1,0 +1,24 @@
+#include "server/store/saves.h"
+
+#include "server/core/clock.h"
+
+namespace server {
+
+DbResult<bool> putSave(Session& s, int64_t account, const std::string& blob) {
+  auto r = s.query(
+      "INSERT INTO saves (account_id, data, updated_at) VALUES ($1, $2, $3) "
+      "ON CONFLICT (account_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at",
+      {account, Blob{blob}, nowSeconds()});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return true;
+}
+
+DbResult<std::optional<std::string>> getSave(Session& s, int64_t account) {
+  auto r = s.query("SELECT data FROM saves WHERE account_id = $1", {account});
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  const Rows& rows = std::get<Rows>(r);
+  if (rows.empty()) return std::optional<std::string>{};
+  return std::optional<std::string>{rows[0].text(0)};
+}
+
+}  // namespace server

@@ -1,0 +1,53 @@
+// Runs a unit of work as one write transaction and runs it again after a serialization
+// failure, a deadlock or a busy database. The work must be repeatable: everything it decides
+// comes from what it reads inside the transaction.
+#pragma once
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "server/store/database.h"
+
+namespace server {
+
+inline constexpr int kTransactionAttempts = 40;
+
+template <class T, class Work>
+DbResult<T> transact(Session& s, Work&& work) {
+  thread_local std::minstd_rand jitter{std::random_device{}()};
+  DbError last;
+  for (int attempt = 0; attempt < kTransactionAttempts; ++attempt) {
+    if (attempt > 0) {
+      int cap = std::min(50, 1 << std::min(attempt, 6));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % cap));
+    }
+    auto begun = s.beginWrite();
+    if (auto* e = std::get_if<DbError>(&begun)) {
+      last = *e;
+      s.rollback();
+      if (e->retryable) continue;
+      return last;
+    }
+    DbResult<T> out = work(s);
+    if (auto* e = std::get_if<DbError>(&out)) {
+      last = *e;
+      s.rollback();
+      if (e->retryable) continue;
+      return last;
+    }
+    auto committed = s.commit();
+    if (auto* e = std::get_if<DbError>(&committed)) {
+      last = *e;
+      s.rollback();
+      if (e->retryable) continue;
+      return last;
+    }
+    return out;
+  }
+  last.message = "gave up after repeated conflicts: " + last.message;
+  last.retryable = false;
+  return last;
+}
+
+}  // namespace server
