@@ -5,11 +5,13 @@
 // cover the same pixels. Each covered pixel maps back to a continuous texel position through one
 // affine transform (target -> texel). Unrotated quads precompute the texel column of every span
 // pixel once and the texel row once per row; rotated ones step the texel position in 16.16
-// fixed point along the span.
+// fixed point along the span. Unrotated quads at 1:1 scale with whole-pixel sizes are snapped to
+// whole pixels, so sprites stay crisp and take the copy path.
 //
-// Blending works on a premultiplied source (texel * tint, premultiplied at fetch) over a straight
-// destination: out.a = s.a + d.a (1 - s.a), out.rgb = (s.rgb + d.rgb d.a (1 - s.a)) / out.a. Over an
-// opaque destination (the framebuffer) that needs no division.
+// Pixels travel as one uint32 (R in the low byte). Sources are premultiplied (the texture's
+// premultiplied copy, times the tint), and channels are scaled two at a time in 16-bit lanes.
+// Blending is straight-alpha "over": out.a = s.a + d.a (1 - s.a), out.rgb = (s.rgb s.a + d.rgb
+// d.a (1 - s.a)) / out.a. Over an opaque destination (the framebuffer) that needs no division.
 #include <array>
 #include <cstring>
 
@@ -18,10 +20,37 @@
 namespace engine {
 namespace {
 
+constexpr uint32_t kLanes = 0x00ff00ffu;
+
+inline uint32_t load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 // x / 255 rounded, exact for x in 0..255*255.
 inline uint32_t div255(uint32_t x) {
   x += 128;
   return (x + (x >> 8)) >> 8;
+}
+
+// All four channels times f / 255 (f in 0..255), rounded.
+inline uint32_t scale4(uint32_t p, uint32_t f) {
+  uint32_t rb = (p & kLanes) * f + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & kLanes)) >> 8) & kLanes;
+  uint32_t ag = ((p >> 8) & kLanes) * f + 0x00800080u;
+  ag = (ag + ((ag >> 8) & kLanes)) & ~kLanes;
+  return rb | ag;
+}
+
+// p0 + (p1 - p0) * w / 256 per channel, w in 0..256.
+inline uint32_t lerp4(uint32_t p0, uint32_t p1, uint32_t w) {
+  uint32_t iw = 256 - w;
+  uint32_t rb = (((p0 & kLanes) * iw + (p1 & kLanes) * w) >> 8) & kLanes;
+  uint32_t ag = (((p0 >> 8) & kLanes) * iw + ((p1 >> 8) & kLanes) * w) & ~kLanes;
+  return rb | ag;
 }
 
 // (255 << 16) / a, to turn a premultiplied channel back into a straight one without a division.
@@ -31,87 +60,57 @@ const std::array<uint32_t, 256> kUnpremul = [] {
   return t;
 }();
 
-struct Premul {
-  uint32_t r, g, b, a;  // premultiplied, 0..255, r, g, b <= a
-};
-
-inline void blend(uint8_t* d, Premul s) {
-  if (s.a == 0) return;
-  if (s.a == 255) {
-    d[0] = static_cast<uint8_t>(s.r);
-    d[1] = static_cast<uint8_t>(s.g);
-    d[2] = static_cast<uint8_t>(s.b);
-    d[3] = 255;
-    return;
-  }
-  uint32_t keep = 255 - s.a;
-  if (d[3] == 255) {
-    d[0] = static_cast<uint8_t>(s.r + div255(d[0] * keep));
-    d[1] = static_cast<uint8_t>(s.g + div255(d[1] * keep));
-    d[2] = static_cast<uint8_t>(s.b + div255(d[2] * keep));
-    return;
-  }
-  uint32_t da = div255(d[3] * keep);
-  uint32_t oa = s.a + da;
+// Premultiplied source over a destination that is not opaque.
+[[gnu::noinline]] void blendTranslucent(uint8_t* d, uint32_t s) {
+  uint32_t sa = s >> 24;
+  uint32_t da = div255(d[3] * (255 - sa));
+  uint32_t oa = sa + da;
   if (oa == 0) return;
   uint32_t k = kUnpremul[oa];
-  auto channel = [&](uint32_t sc, uint32_t dc) {
-    uint32_t premul = sc + div255(dc * da);
-    return static_cast<uint8_t>(std::min<uint32_t>(255, (premul * k + 32768) >> 16));
-  };
-  d[0] = channel(s.r, d[0]);
-  d[1] = channel(s.g, d[1]);
-  d[2] = channel(s.b, d[2]);
+  for (int c = 0; c < 3; ++c) {
+    uint32_t premul = ((s >> (8 * c)) & 255) + div255(d[c] * da);
+    d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (premul * k + 32768) >> 16));
+  }
   d[3] = static_cast<uint8_t>(oa);
 }
 
-// The tint in 8-bit channels; rgb are premultiplied by its alpha for the bilinear path.
+// A premultiplied source pixel over the destination pixel.
+inline void blend(uint8_t* d, uint32_t s) {
+  uint32_t sa = s >> 24;
+  if (sa == 0) return;  // premultiplied: nothing at all
+  if (sa == 255) {
+    store32(d, s);
+    return;
+  }
+  uint32_t dv = load32(d);
+  if ((dv >> 24) == 255) store32(d, s + scale4(dv, 255 - sa));
+  else blendTranslucent(d, s);
+}
+
+// The tint, premultiplied: channel factors r a, g a, b a and a, each 0..255.
 struct Tint {
   uint32_t r, g, b, a;
-  bool identity;  // opaque white: texels pass unchanged
+  enum Kind { None, Alpha, Full } kind;
 };
 
 Tint makeTint(Color c) {
   auto q = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
-  Tint t{q(c.r), q(c.g), q(c.b), q(c.a), false};
-  t.identity = t.r == 255 && t.g == 255 && t.b == 255 && t.a == 255;
+  uint32_t r = q(c.r), g = q(c.g), b = q(c.b), a = q(c.a);
+  Tint t{div255(r * a), div255(g * a), div255(b * a), a, Tint::Full};
+  if (r == 255 && g == 255 && b == 255) t.kind = a == 255 ? Tint::None : Tint::Alpha;
   return t;
 }
 
-// A straight texel times the tint, premultiplied.
-inline Premul tinted(const uint8_t* p, const Tint& t) {
-  uint32_t a = div255(p[3] * t.a);
-  return {div255(div255(p[0] * t.r) * a), div255(div255(p[1] * t.g) * a), div255(div255(p[2] * t.b) * a), a};
-}
-
-inline Premul premultiplied(const uint8_t* p) {
-  uint32_t a = p[3];
-  return {div255(p[0] * a), div255(p[1] * a), div255(p[2] * a), a};
-}
-
-// Nearest texel, untinted: most sprite pixels are fully opaque or fully clear, so those skip the
-// arithmetic.
-inline void blendTexel(uint8_t* d, const uint8_t* s) {
-  uint8_t a = s[3];
-  if (a == 255) std::memcpy(d, s, 4);
-  else if (a != 0) blend(d, premultiplied(s));
-}
-
-// Bilinear sample of four premultiplied texels with weights wx, wy in 0..256.
-inline Premul bilinear(const uint8_t* p00, const uint8_t* p10, const uint8_t* p01, const uint8_t* p11, uint32_t wx,
-                       uint32_t wy) {
-  Premul q[4] = {premultiplied(p00), premultiplied(p10), premultiplied(p01), premultiplied(p11)};
-  uint32_t w00 = (256 - wx) * (256 - wy), w10 = wx * (256 - wy), w01 = (256 - wx) * wy, w11 = wx * wy;
-  auto mix = [&](uint32_t Premul::*c) {
-    return (q[0].*c * w00 + q[1].*c * w10 + q[2].*c * w01 + q[3].*c * w11 + 32768) >> 16;
-  };
-  return {mix(&Premul::r), mix(&Premul::g), mix(&Premul::b), mix(&Premul::a)};
-}
-
-inline Premul applyTint(Premul s, const Tint& t) {
-  if (t.identity) return s;
-  uint32_t ra = div255(t.r * t.a), ga = div255(t.g * t.a), ba = div255(t.b * t.a);
-  return {div255(s.r * ra), div255(s.g * ga), div255(s.b * ba), div255(s.a * t.a)};
+template <Tint::Kind K>
+inline uint32_t tint(uint32_t p, const Tint& t) {
+  if constexpr (K == Tint::None) {
+    return p;
+  } else if constexpr (K == Tint::Alpha) {
+    return scale4(p, t.a);
+  } else {
+    return div255((p & 255) * t.r) | div255(((p >> 8) & 255) * t.g) << 8 | div255(((p >> 16) & 255) * t.b) << 16 |
+           div255((p >> 24) * t.a) << 24;
+  }
 }
 
 // One texel axis sampled along the span or down the rows: the texel index for nearest, or two
@@ -124,13 +123,12 @@ struct Tap {
 
 inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-inline int clampTexel(int64_t v, int lo, int hi) {
-  return v < lo ? lo : (v > hi ? hi : static_cast<int>(v));
-}
+inline int clampTexel(int64_t v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
 
 inline Tap tapNearest(float u, int lo, int hi) {
   u = std::clamp(u, lo - 1.f, hi + 1.f);
-  return {clampi(static_cast<int>(std::floor(u)), lo, hi), 0, 0};
+  int i = clampi(static_cast<int>(std::floor(u)), lo, hi);
+  return {i, i, 0};
 }
 
 inline Tap tapBilinear(float u, int lo, int hi) {
@@ -142,10 +140,11 @@ inline Tap tapBilinear(float u, int lo, int hi) {
     ++i;
     w = 0;
   }
-  return {clampi(i, lo, hi), clampi(i + 1, lo, hi), w};
+  int i0 = clampi(i, lo, hi);
+  return {i0, w ? clampi(i + 1, lo, hi) : i0, w};
 }
 
-// The quad's rectangle in its local space.
+// The quad's rectangle in its own local space.
 struct LocalBox {
   float x0, x1, y0, y1;
 };
@@ -183,10 +182,9 @@ inline Span rowSpan(const Affine& inv, const LocalBox& box, float yc, int clipX0
   return toSpan(lo, hi, clipX0, clipX1);
 }
 
-void fillSpan(uint8_t* d, int n, Premul s) {
-  if (s.a == 255) {
-    uint32_t v = s.r | s.g << 8 | s.b << 16 | 255u << 24;
-    for (int i = 0; i < n; ++i) std::memcpy(d + i * 4, &v, 4);
+void fillSpan(uint8_t* d, int n, uint32_t s) {
+  if ((s >> 24) == 255) {
+    for (int i = 0; i < n; ++i) store32(d + i * 4, s);
     return;
   }
   for (int i = 0; i < n; ++i) blend(d + i * 4, s);
@@ -194,11 +192,52 @@ void fillSpan(uint8_t* d, int n, Premul s) {
 
 // Everything a textured draw needs, fixed for the whole quad.
 struct Source {
-  const Bitmap* bitmap;
+  const uint8_t* texels;   // premultiplied, Bitmap order
+  int stride;              // bytes per row
   int bx0, bx1, by0, by1;  // inclusive texel bounds of the uv rectangle (Bitmap rows)
   Tint tint;
   bool bilinear;
 };
+
+// Nearest texels of one row: contiguous columns, or looked up per pixel.
+template <Tint::Kind K>
+void nearestRow(uint8_t* d, const uint8_t* row, const Tap* cols, int n, bool contiguous, const Tint& t) {
+  if (contiguous) {
+    const uint8_t* s = row + cols[0].i0 * 4;
+    for (int k = 0; k < n; ++k) blend(d + k * 4, tint<K>(load32(s + k * 4), t));
+  } else {
+    for (int k = 0; k < n; ++k) blend(d + k * 4, tint<K>(load32(row + cols[k].i0 * 4), t));
+  }
+}
+
+template <Tint::Kind K>
+void bilinearRow(uint8_t* d, const uint8_t* r0, const uint8_t* r1, uint32_t wy, const Tap* cols, int n, const Tint& t) {
+  for (int k = 0; k < n; ++k) {
+    const Tap& c = cols[k];
+    uint32_t top = lerp4(load32(r0 + c.i0 * 4), load32(r0 + c.i1 * 4), c.w);
+    uint32_t bottom = lerp4(load32(r1 + c.i0 * 4), load32(r1 + c.i1 * 4), c.w);
+    blend(d + k * 4, tint<K>(lerp4(top, bottom, wy), t));
+  }
+}
+
+template <Tint::Kind K>
+void drawAxisAlignedRows(Bitmap& target, const Affine& toTexel, const Source& src, IntRect rows, Span span,
+                         const Tap* cols, bool fractional, bool contiguous) {
+  const int n = span.x1 - span.x0;
+  for (int y = rows.y; y < rows.y + rows.h; ++y) {
+    float v = toTexel.d * (y + 0.5f) + toTexel.ty;
+    Tap row = src.bilinear ? tapBilinear(v, src.by0, src.by1) : tapNearest(v, src.by0, src.by1);
+    uint8_t* d = target.at(span.x0, y);
+    const uint8_t* r0 = src.texels + static_cast<size_t>(row.i0) * src.stride;
+    // On texel centres bilinear equals nearest, and i0 is the nearest texel there.
+    if (!fractional && row.w == 0) {
+      nearestRow<K>(d, r0, cols, n, contiguous, src.tint);
+    } else {
+      const uint8_t* r1 = src.texels + static_cast<size_t>(row.i1) * src.stride;
+      bilinearRow<K>(d, r0, r1, row.w, cols, n, src.tint);
+    }
+  }
+}
 
 // Unrotated quad: columns and rows sample independently.
 void drawAxisAligned(Bitmap& target, const Affine& toTexel, const Source& src, IntRect rows, Span span) {
@@ -206,44 +245,24 @@ void drawAxisAligned(Bitmap& target, const Affine& toTexel, const Source& src, I
   if (n <= 0) return;
   thread_local std::vector<Tap> cols;
   cols.resize(static_cast<size_t>(n));
-  bool fractional = false;
+  bool fractional = false, contiguous = true;
   for (int k = 0; k < n; ++k) {
     float u = toTexel.a * (span.x0 + k + 0.5f) + toTexel.tx;
     cols[k] = src.bilinear ? tapBilinear(u, src.bx0, src.bx1) : tapNearest(u, src.bx0, src.bx1);
     fractional |= cols[k].w != 0;
+    contiguous &= cols[k].i0 == cols[0].i0 + k;
   }
-  const Bitmap& bm = *src.bitmap;
-  const int stride = bm.width * 4;
-  const uint8_t* base = bm.pixels.data();
-  for (int y = rows.y; y < rows.y + rows.h; ++y) {
-    float v = toTexel.d * (y + 0.5f) + toTexel.ty;
-    Tap row = src.bilinear ? tapBilinear(v, src.by0, src.by1) : tapNearest(v, src.by0, src.by1);
-    uint8_t* d = target.at(span.x0, y);
-    const uint8_t* r0 = base + static_cast<size_t>(row.i0) * stride;
-    if (!src.bilinear || (!fractional && row.w == 0)) {
-      // On texel centres bilinear equals nearest; for bilinear taps i0 is the nearest texel then.
-      if (src.tint.identity) {
-        for (int k = 0; k < n; ++k) blendTexel(d + k * 4, r0 + cols[k].i0 * 4);
-      } else {
-        for (int k = 0; k < n; ++k) blend(d + k * 4, tinted(r0 + cols[k].i0 * 4, src.tint));
-      }
-      continue;
-    }
-    const uint8_t* r1 = base + static_cast<size_t>(row.i1) * stride;
-    for (int k = 0; k < n; ++k) {
-      const Tap& c = cols[k];
-      Premul s = bilinear(r0 + c.i0 * 4, r0 + c.i1 * 4, r1 + c.i0 * 4, r1 + c.i1 * 4, c.w, row.w);
-      blend(d + k * 4, applyTint(s, src.tint));
-    }
+  switch (src.tint.kind) {
+    case Tint::None: drawAxisAlignedRows<Tint::None>(target, toTexel, src, rows, span, cols.data(), fractional, contiguous); break;
+    case Tint::Alpha: drawAxisAlignedRows<Tint::Alpha>(target, toTexel, src, rows, span, cols.data(), fractional, contiguous); break;
+    case Tint::Full: drawAxisAlignedRows<Tint::Full>(target, toTexel, src, rows, span, cols.data(), fractional, contiguous); break;
   }
 }
 
 // Rotated or sheared quad: the texel position steps along each row's span.
-void drawGeneral(Bitmap& target, const Affine& inv, const LocalBox& box, const Affine& toTexel, const Source& src,
-                 IntRect rows, IntRect clip) {
-  const Bitmap& bm = *src.bitmap;
-  const int stride = bm.width * 4;
-  const uint8_t* base = bm.pixels.data();
+template <Tint::Kind K>
+void drawGeneralRows(Bitmap& target, const Affine& inv, const LocalBox& box, const Affine& toTexel, const Source& src,
+                     IntRect rows, IntRect clip) {
   const int64_t du = std::llround(toTexel.a * 65536.0), dv = std::llround(toTexel.b * 65536.0);
   for (int y = rows.y; y < rows.y + rows.h; ++y) {
     float yc = y + 0.5f;
@@ -255,11 +274,8 @@ void drawGeneral(Bitmap& target, const Affine& inv, const LocalBox& box, const A
     if (!src.bilinear) {
       int64_t u = std::llround(t0.x * 65536.0), v = std::llround(t0.y * 65536.0);
       for (int x = span.x0; x < span.x1; ++x, d += 4, u += du, v += dv) {
-        int tx = clampTexel(u >> 16, src.bx0, src.bx1);
-        int ty = clampTexel(v >> 16, src.by0, src.by1);
-        const uint8_t* s = base + static_cast<size_t>(ty) * stride + tx * 4;
-        if (src.tint.identity) blendTexel(d, s);
-        else blend(d, tinted(s, src.tint));
+        int tx = clampTexel(u >> 16, src.bx0, src.bx1), ty = clampTexel(v >> 16, src.by0, src.by1);
+        blend(d, tint<K>(load32(src.texels + static_cast<size_t>(ty) * src.stride + tx * 4), src.tint));
       }
       continue;
     }
@@ -268,13 +284,25 @@ void drawGeneral(Bitmap& target, const Affine& inv, const LocalBox& box, const A
       int64_t ix = u >> 16, iy = v >> 16;
       uint32_t wx = static_cast<uint32_t>((u & 0xffff) >> 8), wy = static_cast<uint32_t>((v & 0xffff) >> 8);
       int x0 = clampTexel(ix, src.bx0, src.bx1), x1 = clampTexel(ix + 1, src.bx0, src.bx1);
-      const uint8_t* r0 = base + static_cast<size_t>(clampTexel(iy, src.by0, src.by1)) * stride;
-      const uint8_t* r1 = base + static_cast<size_t>(clampTexel(iy + 1, src.by0, src.by1)) * stride;
-      Premul s = bilinear(r0 + x0 * 4, r0 + x1 * 4, r1 + x0 * 4, r1 + x1 * 4, wx, wy);
-      blend(d, applyTint(s, src.tint));
+      const uint8_t* r0 = src.texels + static_cast<size_t>(clampTexel(iy, src.by0, src.by1)) * src.stride;
+      const uint8_t* r1 = src.texels + static_cast<size_t>(clampTexel(iy + 1, src.by0, src.by1)) * src.stride;
+      uint32_t top = lerp4(load32(r0 + x0 * 4), load32(r0 + x1 * 4), wx);
+      uint32_t bottom = lerp4(load32(r1 + x0 * 4), load32(r1 + x1 * 4), wx);
+      blend(d, tint<K>(lerp4(top, bottom, wy), src.tint));
     }
   }
 }
+
+void drawGeneral(Bitmap& target, const Affine& inv, const LocalBox& box, const Affine& toTexel, const Source& src,
+                 IntRect rows, IntRect clip) {
+  switch (src.tint.kind) {
+    case Tint::None: drawGeneralRows<Tint::None>(target, inv, box, toTexel, src, rows, clip); break;
+    case Tint::Alpha: drawGeneralRows<Tint::Alpha>(target, inv, box, toTexel, src, rows, clip); break;
+    case Tint::Full: drawGeneralRows<Tint::Full>(target, inv, box, toTexel, src, rows, clip); break;
+  }
+}
+
+bool nearInteger(float v) { return std::fabs(v - std::round(v)) < 1e-4f; }
 
 }  // namespace
 
@@ -289,17 +317,24 @@ void Canvas::clear(Color color) {
   uint32_t v = color.packed();
   for (int y = clip_.y; y < clip_.y + clip_.h; ++y) {
     uint8_t* d = target_.at(clip_.x, y);
-    for (int i = 0; i < clip_.w; ++i) std::memcpy(d + i * 4, &v, 4);
+    for (int i = 0; i < clip_.w; ++i) store32(d + i * 4, v);
   }
 }
 
 void Canvas::draw(const Quad& q) {
   if (clip_.empty() || !(q.rect.w > 0) || !(q.rect.h > 0) || !(q.color.a > 0)) return;
   if (q.texture && q.texture->bitmap().empty()) return;
-  const Affine& m = q.toTarget;
+  Affine m = q.toTarget;
   for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty, q.rect.x, q.rect.y, q.rect.w, q.rect.h, q.uv.x, q.uv.y, q.uv.w, q.uv.h})
     if (!std::isfinite(f)) return;
   if (m.determinant() == 0 || !std::isfinite(m.determinant())) return;
+  const bool axisAligned = m.b == 0 && m.c == 0;
+  if (axisAligned && std::fabs(std::fabs(m.a) - 1) < 1e-5f && std::fabs(std::fabs(m.d) - 1) < 1e-5f &&
+      nearInteger(q.rect.w) && nearInteger(q.rect.h)) {
+    float ex = m.a * q.rect.x + m.tx, ey = m.d * q.rect.y + m.ty;
+    m.tx += std::round(ex) - ex;
+    m.ty += std::round(ey) - ey;
+  }
   const Affine inv = m.inverse();
   const LocalBox box{q.rect.x, q.rect.right(), q.rect.y, q.rect.top()};
 
@@ -311,11 +346,11 @@ void Canvas::draw(const Quad& q) {
   float fy1 = std::min(static_cast<float>(clip_.y + clip_.h), std::ceil(maxY - 0.5f));
   if (!(fy0 < fy1)) return;
   IntRect rows{clip_.x, static_cast<int>(fy0), clip_.w, static_cast<int>(fy1) - static_cast<int>(fy0)};
-  const bool axisAligned = m.b == 0 && m.c == 0;
+  const Tint tint = makeTint(q.color);
+  if (tint.a == 0) return;
 
   if (!q.texture) {
-    Tint t = makeTint(q.color);
-    Premul s{div255(t.r * t.a), div255(t.g * t.a), div255(t.b * t.a), t.a};
+    uint32_t s = tint.r | tint.g << 8 | tint.b << 16 | tint.a << 24;
     for (int y = rows.y; y < rows.y + rows.h; ++y) {
       Span span = rowSpan(inv, box, y + 0.5f, clip_.x, clip_.x + clip_.w);
       if (span.x1 > span.x0) fillSpan(target_.at(span.x0, y), span.x1 - span.x0, s);
@@ -335,24 +370,23 @@ void Canvas::draw(const Quad& q) {
     if (!(std::fabs(f) < 1e7f)) return;
 
   Source src;
-  src.bitmap = &tex.bitmap();
+  src.texels = tex.premultiplied();
+  src.stride = tex.width() * 4;
   auto bound = [](float lo, float hi, int size, int& out0, int& out1) {
-    float a = std::min(lo, hi), b = std::max(lo, hi);
+    float a = std::clamp(std::min(lo, hi), -1.f, size + 1.f), b = std::clamp(std::max(lo, hi), -1.f, size + 1.f);
     out0 = clampi(static_cast<int>(std::floor(a + 1e-4f)), 0, size - 1);
     out1 = clampi(static_cast<int>(std::ceil(b - 1e-4f)) - 1, out0, size - 1);
   };
   bound(q.uv.x * W, q.uv.right() * W, tex.width(), src.bx0, src.bx1);
   bound((1 - q.uv.top()) * H, (1 - q.uv.y) * H, tex.height(), src.by0, src.by1);
-  src.tint = makeTint(q.color);
+  src.tint = tint;
   src.bilinear = tex.filter == FilterMode::Bilinear;
-  if (src.tint.a == 0) return;
 
   if (axisAligned) {
     // The span is the same on every row of an unrotated quad; its rows are the bounding box's.
     float lo = -1e30f, hi = 1e30f;
     narrow(inv.a, inv.tx, box.x0, box.x1, lo, hi);
-    Span span = toSpan(lo, hi, clip_.x, clip_.x + clip_.w);
-    drawAxisAligned(target_, toTexel, src, rows, span);
+    drawAxisAligned(target_, toTexel, src, rows, toSpan(lo, hi, clip_.x, clip_.x + clip_.w));
   } else {
     drawGeneral(target_, inv, box, toTexel, src, rows, clip_);
   }

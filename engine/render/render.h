@@ -56,10 +56,11 @@ enum class FilterMode {
 // An RGBA8 picture (straight alpha) that the rasteriser samples and that can be drawn into as a
 // render target. Shared by std::shared_ptr between the components that show it.
 //
-// Pixel writes change the texture at once (the rasteriser reads the Bitmap directly); apply()
-// then bumps version() so whoever keeps a copy elsewhere (a GPU upload, a cached scaled copy)
-// knows to refresh it. Writes outside the texture are ignored; reads outside it give
-// Color::clear().
+// Pixel writes (setPixel, setPixels, readPixels, drawing into bitmap()) change the texture's own
+// pixels at once, and getPixel sees them at once; what is DRAWN from the texture changes only
+// after apply(), which bumps version(). (The rasteriser samples a premultiplied copy that it
+// refreshes when the version moves; a presenter that uploads the texture elsewhere does the
+// same.) Writes outside the texture are ignored; reads outside it give Color::clear().
 class Texture {
  public:
   Texture(int width, int height, Color fill = Color::clear());
@@ -111,12 +112,18 @@ class Texture {
   Bitmap& bitmap() { return bitmap_; }
   const Bitmap& bitmap() const { return bitmap_; }
 
+  // The pixels as of the last apply(), premultiplied by alpha, in Bitmap order (the
+  // rasteriser's source). Rebuilt on first use after apply(); main thread only.
+  const uint8_t* premultiplied() const;
+
  private:
   uint8_t* texel(int x, int y) { return bitmap_.at(x, bitmap_.height - 1 - y); }
   const uint8_t* texel(int x, int y) const { return bitmap_.at(x, bitmap_.height - 1 - y); }
 
   Bitmap bitmap_;
   uint64_t version_ = 1;
+  mutable std::vector<uint8_t> premultiplied_;
+  mutable uint64_t premultipliedVersion_ = 0;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

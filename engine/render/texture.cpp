@@ -84,6 +84,23 @@ void Texture::fill(Color color) {
   for (size_t i = 0, n = bitmap_.pixels.size() / 4; i < n; ++i) std::memcpy(p + i * 4, &v, 4);
 }
 
+const uint8_t* Texture::premultiplied() const {
+  if (premultipliedVersion_ != version_ || premultiplied_.size() != bitmap_.pixels.size()) {
+    premultipliedVersion_ = version_;
+    const std::vector<uint8_t>& src = bitmap_.pixels;
+    premultiplied_.resize(src.size());
+    for (size_t i = 0; i < src.size(); i += 4) {
+      uint32_t a = src[i + 3];
+      for (int c = 0; c < 3; ++c) {
+        uint32_t x = src[i + c] * a + 128;
+        premultiplied_[i + c] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+      }
+      premultiplied_[i + 3] = static_cast<uint8_t>(a);
+    }
+  }
+  return premultiplied_.data();
+}
+
 void Texture::readPixels(const Bitmap& source, IntRect rect, int destX, int destY) {
   // Clip the source rectangle to the source, then the destination to this texture, keeping
   // the two in step.

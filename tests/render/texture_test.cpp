@@ -89,3 +89,22 @@ TEST(Texture, ReadBackFromARenderTarget) {
   self.readPixels(self, {0, 0, 1, 3}, 0, 1);
   for (int y = 1; y < 4; ++y) EXPECT_EQ(self.getPixel32(0, y) & 0xff, static_cast<uint32_t>(y - 1));
 }
+
+TEST(Texture, DrawingShowsPixelWritesAfterApply) {
+  // Reads see a write at once; what is drawn follows apply(), as an upload would.
+  TexturePtr t = Texture::create(1, 1, Color::black());
+  Bitmap target(1, 1);
+  Canvas canvas(target);
+  Quad q;
+  q.rect = {0, 0, 1, 1};
+  q.toTarget = {1, 0, 0, -1, 0, 1};
+  q.texture = t.get();
+  canvas.draw(q);
+  t->setPixel(0, 0, Color::white());
+  EXPECT_EQ(t->getPixel(0, 0), Color::white());
+  canvas.draw(q);
+  EXPECT_EQ(target.at(0, 0)[0], 0);
+  t->apply();
+  canvas.draw(q);
+  EXPECT_EQ(target.at(0, 0)[0], 255);
+}
