@@ -50,6 +50,10 @@ class TevMain {
   // The text as a decimal int32: optional blanks, an optional sign, digits, optional blanks.
   // 0 when the text is absent, not such a number or outside the int32 range.
   static int TevStringInt(std::string_view text);
+  static int TevStringInt(const std::string& text) { return TevStringInt(std::string_view(text)); }
+  static int TevStringInt(const char* text) {  // null: absent
+    return text != nullptr ? TevStringInt(std::string_view(text)) : 0;
+  }
   static int TevStringInt(const std::optional<std::string>& text) {
     return text ? TevStringInt(std::string_view(*text)) : 0;
   }
