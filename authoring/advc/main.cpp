@@ -1,0 +1,85 @@
+// wardrobe-advc: compiles a story-script source into script data and its text table, or a
+// condition source into a condition table.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "authoring/advc/advc.h"
+#include "engine/core/scene.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: wardrobe-advc SOURCE --script OUT.bin --text OUT.json\n"
+    "       wardrobe-advc --conditions SOURCE --out OUT.bin\n"
+    "The source language is described in content/scripts/README.md. On any error nothing is\n"
+    "written (and stale outputs are removed), and the error names the file and the line.\n";
+
+bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
+  std::filesystem::path tmp = path;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string source, script, text, conditions, out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    bool ok = true;
+    if (a == "--help" || a == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    } else if (a == "--script") ok = next(script);
+    else if (a == "--text") ok = next(text);
+    else if (a == "--conditions") ok = next(conditions);
+    else if (a == "--out") ok = next(out);
+    else if (source.empty() && !a.starts_with("--")) source = a;
+    else ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "%s", kUsage);
+      return 2;
+    }
+  }
+  std::error_code ec;
+  if (!conditions.empty()) {
+    if (out.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
+    auto src = engine::readTextFile(conditions);
+    auto compiled = src ? advc::compileConditions(src.value(), conditions) : engine::Result<std::vector<uint8_t>>(src.error());
+    if (!compiled) {
+      std::filesystem::remove(out, ec);
+      std::fprintf(stderr, "%s\n", compiled.error().message.c_str());
+      return 1;
+    }
+    return writeFile(out, compiled->data(), compiled->size()) ? 0 : (std::fprintf(stderr, "cannot write %s\n", out.c_str()), 1);
+  }
+  if (source.empty() || script.empty() || text.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
+  auto src = engine::readTextFile(source);
+  auto compiled = src ? advc::compileScript(src.value(), source) : engine::Result<advc::Compiled>(src.error());
+  if (!compiled) {
+    std::filesystem::remove(script, ec);
+    std::filesystem::remove(text, ec);
+    std::fprintf(stderr, "%s\n", compiled.error().message.c_str());
+    return 1;
+  }
+  std::string table = compiled->textTable.dump(1) + "\n";
+  if (!writeFile(script, compiled->script.data(), compiled->script.size()) || !writeFile(text, table.data(), table.size())) {
+    std::fprintf(stderr, "cannot write %s or %s\n", script.c_str(), text.c_str());
+    return 1;
+  }
+  return 0;
+}
