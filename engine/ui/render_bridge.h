@@ -1,0 +1,42 @@
+// Private to engine/ui: what hit testing needs from the render subsystem (its cameras and its
+// images' input-blocking flag), in one place so the rest of the folder does not depend on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class Node;
+struct RaycastCamera;
+
+namespace ui_bridge {
+
+// Appends the render subsystem's screen cameras; false when there are none (the caller then
+// assumes one default camera).
+bool renderCameras(Engine& engine, Vec2 screenSize, std::vector<RaycastCamera>& out);
+
+// For a component of the render subsystem that can block input: sets `hit` and returns true.
+// Returns false for components it does not know.
+bool renderRaycast(const Component& component, Vec2 world, bool& hit);
+
+}  // namespace ui_bridge
+}  // namespace engine
+
+namespace engine::ui_bridge {
+
+// Sets the tint of the render subsystem's graphic (an image) on the node; false without one.
+bool setGraphicColor(Node& graphic, Color color);
+
+}  // namespace engine::ui_bridge
+
+namespace engine::ui_bridge {
+
+// Shows text in the text subsystem's label on the node; false without one.
+bool setLabelText(Node& label, const std::string& text);
+
+}  // namespace engine::ui_bridge

@@ -1,0 +1,151 @@
+// Text fields: focus by click, typing, editing keys, the character limit, checked input, and
+// the value-changed and end-edit bindings.
+#include <nlohmann/json.hpp>
+
+#include "ui_fixture.h"
+
+using namespace engine;
+using ui_test::Counter;
+using ui_test::journal;
+using ui_test::UiTest;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+std::string fieldScene(const std::string& fields = "") {
+  return R"({"nodes": [{"name": "Counter", "components": [{"type": "TestCounter"}]},
+    {"name": "Field", "size": [300, 60], "components": [{"type": "RaycastBlocker"}, {"type": "TextInput",
+      "placeholder": "Field/Hint",
+      "onValueChanged": [{"target": "Counter", "method": "Say"}],
+      "onEndEdit": [{"target": "Counter", "method": "Take", "arg": 9}])" + fields + R"(}],
+      "children": [{"name": "Hint", "size": [10, 10]}]},
+    {"name": "Elsewhere", "position": [0, -300], "size": [100, 100], "components": [{"type": "RaycastBlocker"}]}]})";
+}
+
+class TextInputTest : public UiTest {
+ protected:
+  void type(const std::string& text) { frame([&](Input& in) { in.text(text); }); }
+  void press(const std::string& key) {
+    frame([&](Input& in) {
+      in.keyDown(key);
+      in.keyUp(key);
+    });
+  }
+  TextInput* field() { return get<TextInput>("Field"); }
+};
+
+TEST_F(TextInputTest, AClickFocusesAndTypingGoesToTheCaret) {
+  load(fieldScene());
+  type("lost");
+  EXPECT_EQ(field()->text, "") << "no focus yet";
+  tap({0, 0});
+  EXPECT_TRUE(field()->isFocused());
+  EXPECT_EQ(events->focus(), field());
+  EXPECT_TRUE(events->textInputWanted());
+  type("ab");
+  type("日本");
+  EXPECT_EQ(field()->text, "ab日本");
+  EXPECT_EQ(field()->caret(), 4);
+  EXPECT_FALSE(node("Field/Hint")->activeSelf()) << "placeholder hidden while there is text";
+  EXPECT_EQ(journal(), (Journal{"c.Say(ab)", "c.Say(ab日本)"}));
+}
+
+TEST_F(TextInputTest, EditingKeysWorkOnCharactersNotBytes) {
+  load(fieldScene());
+  tap({0, 0});
+  type("aé日c");
+  struct Step {
+    const char* key;
+    const char* text;  // nullptr: type the key as text instead
+    std::string expect;
+    int caret;
+  };
+  const Step steps[] = {
+      {"Backspace", nullptr, "aé日", 3}, {"Left", nullptr, "aé日", 2},  {"Backspace", nullptr, "a日", 1},
+      {nullptr, "X", "aX日", 2},          {"Home", nullptr, "aX日", 0},  {"Delete", nullptr, "X日", 0},
+      {"Left", nullptr, "X日", 0},        {"End", nullptr, "X日", 2},    {"Right", nullptr, "X日", 2},
+      {"Delete", nullptr, "X日", 2},      {"Backspace", nullptr, "X", 1}, {"Backspace", nullptr, "", 0},
+      {"Backspace", nullptr, "", 0},
+  };
+  for (const Step& s : steps) {
+    if (s.key) press(s.key);
+    else type(s.text);
+    EXPECT_EQ(field()->text, s.expect) << (s.key ? s.key : s.text);
+    EXPECT_EQ(field()->caret(), s.caret) << (s.key ? s.key : s.text);
+  }
+  EXPECT_TRUE(node("Field/Hint")->activeSelf()) << "placeholder back when empty";
+}
+
+TEST_F(TextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
+  load(fieldScene(R"(, "characterLimit": 4)"));
+  tap({0, 0});
+  type("ab\x01\n\x7f");  // control characters dropped
+  type("\xC3");          // a lone lead byte
+  type("\xE6\x97");      // a truncated sequence
+  type("\xC0\xAF");      // an overlong form
+  type("\xED\xA0\x80");  // a surrogate
+  EXPECT_EQ(field()->text, "ab");
+  type("日本語");
+  EXPECT_EQ(field()->text, "ab日本") << "cut at 4 characters, never inside one";
+  journal().clear();
+  type("x");
+  EXPECT_TRUE(journal().empty()) << "nothing changed, nothing reported";
+
+  field()->SetText("0123456");
+  EXPECT_EQ(field()->text, "0123");
+  EXPECT_EQ(field()->caret(), 4);
+}
+
+TEST_F(TextInputTest, ReturnOrAPressElsewhereEndsTheEdit) {
+  load(fieldScene());
+  tap({0, 0});
+  type("42");
+  journal().clear();
+  press("Return");
+  EXPECT_FALSE(field()->isFocused());
+  EXPECT_EQ(events->focus(), nullptr);
+  EXPECT_EQ(journal(), (Journal{"c.Take(9)"}));
+  type("x");
+  EXPECT_EQ(field()->text, "42");
+
+  tap({0, 0});
+  tap({0, 10});
+  EXPECT_TRUE(field()->isFocused()) << "a press on the field itself keeps the focus";
+  journal().clear();
+  tap({0, -300});
+  EXPECT_FALSE(field()->isFocused());
+  EXPECT_EQ(journal(), (Journal{"c.Take(9)"}));
+}
+
+TEST_F(TextInputTest, AHiddenOrDisabledFieldLosesTheFocus) {
+  load(fieldScene());
+  TextInput* input = field();  // found by name only while active
+  tap({0, 0});
+  input->node().setActive(false);
+  frame();
+  EXPECT_FALSE(input->isFocused());
+  EXPECT_EQ(events->focus(), nullptr);
+  input->node().setActive(true);
+  input->interactable = false;
+  tap({0, 0});
+  EXPECT_FALSE(input->isFocused()) << "not interactable";
+  input->SetInteractable(true);
+  input->Focus();
+  EXPECT_TRUE(input->isFocused());
+  input->SetInteractable(false);
+  EXPECT_FALSE(input->isFocused());
+}
+
+TEST_F(TextInputTest, SetTextReportsAChangeAndTheDumpShowsTheText) {
+  load(fieldScene(R"(, "text": "seed")"));
+  EXPECT_FALSE(node("Field/Hint")->activeSelf());
+  field()->Clear();
+  EXPECT_EQ(journal(), (Journal{"c.Say()"}));
+  nlohmann::json out;
+  field()->SetText("ok");
+  field()->inspect(out);
+  EXPECT_EQ(out["text"], "ok");
+}
+
+}  // namespace
