@@ -1,0 +1,92 @@
+#include "engine/render/render_system.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera_component.h"
+
+namespace engine {
+
+Affine DrawContext::nodeToTarget(const Node& node) const { return worldToTarget * node.worldMatrix(); }
+
+namespace {
+
+void collectCameras(Node& node, std::vector<Camera*>& out) {
+  if (!node.activeSelf() || node.isDestroyed()) return;
+  for (const auto& c : node.components())
+    if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->enabled()) out.push_back(cam);
+  for (const auto& child : node.children()) collectCameras(*child, out);
+}
+
+}  // namespace
+
+std::vector<Camera*> activeCameras(Engine& engine) {
+  std::vector<Camera*> out;
+  for (Scene* scene : engine.scenes().scenes()) {
+    if (!scene->isLoaded()) continue;
+    for (const auto& root : scene->roots()) collectCameras(*root, out);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+RenderSystem::RenderSystem(Engine& engine, Bitmap& framebuffer) : engine_(engine), framebuffer_(framebuffer) {
+  hook_ = engine_.addHook(Stage::Render, [this](Engine&) { render(); });
+  engine_.provide<RenderSystem>(this);
+}
+
+RenderSystem::~RenderSystem() {
+  engine_.removeHook(hook_);
+  if (engine_.service<RenderSystem>() == this) engine_.provide<RenderSystem>(nullptr);
+}
+
+std::vector<Camera*> RenderSystem::cameras() const { return activeCameras(engine_); }
+
+void RenderSystem::render() {
+  drawn_ = 0;
+  for (Camera* camera : cameras()) {
+    TexturePtr texture = camera->target();
+    Bitmap& target = texture ? texture->bitmap() : framebuffer_;
+    if (target.empty()) continue;
+    Canvas canvas(target);
+    if (camera->clear) canvas.clear(camera->clearColor);
+    DrawContext context{canvas, *camera, camera->view().worldToTarget(target.width, target.height)};
+    const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
+    if (camera->allScenes) {
+      for (Scene* scene : engine_.scenes().scenes())
+        if (scene->isLoaded())
+          for (const auto& root : scene->roots()) drawTree(*root, context, mask);
+    } else if (Scene* scene = camera->node().scene()) {
+      for (const auto& root : scene->roots()) drawTree(*root, context, mask);
+    }
+    if (texture) texture->apply();
+  }
+}
+
+void RenderSystem::drawTree(Node& node, DrawContext& context, uint32_t mask) {
+  if (!node.activeSelf() || node.isDestroyed()) return;
+  if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
+    for (const auto& c : node.components()) {
+      if (!c->enabled()) continue;
+      if (auto* drawable = dynamic_cast<Drawable*>(c.get())) {
+        drawable->draw(context);
+        ++drawn_;
+      }
+    }
+  }
+  for (const auto& child : node.children()) drawTree(*child, context, mask);
+}
+
+Result<TexturePtr> RenderSystem::loadTexture(const std::string& assetPath) {
+  auto it = textures_.find(assetPath);
+  if (it != textures_.end())
+    if (TexturePtr held = it->second.lock()) return held;
+  Result<TexturePtr> loaded = engine::loadTexture(engine_.assetDir() / assetPath);
+  if (!loaded) return loaded.error();
+  textures_[assetPath] = *loaded;
+  return loaded;
+}
+
+}  // namespace engine

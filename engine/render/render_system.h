@@ -1,0 +1,84 @@
+// The frame's render step and what components draw with.
+//
+// RenderSystem, once a frame in the engine's Render stage: for each enabled camera on an active
+// node, in ascending depth (ties: scene load order, then tree order), it clears the camera's
+// target (unless the camera does not clear), walks the active nodes of the camera's scene (or of
+// every loaded scene) in tree order, parent before children, and lets each enabled Drawable
+// component of a node on a layer in the camera's culling mask draw itself. A camera with a render
+// texture draws into it and applies it afterwards; the others draw into the framebuffer.
+//
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/result.h"
+#include "engine/render/render.h"
+
+namespace engine {
+
+class Camera;
+class Engine;
+class Node;
+
+// What a drawable gets for one camera.
+struct DrawContext {
+  Canvas& canvas;
+  const Camera& camera;
+  Affine worldToTarget;  // world -> target pixels for this camera and target
+
+  // A node's local space (the space of Node::localRect) -> target pixels.
+  Affine nodeToTarget(const Node& node) const;
+};
+
+// A component that draws itself (images, labels). Implemented next to Component:
+//   class Label : public Component, public Drawable { void draw(DrawContext&) override; };
+class Drawable {
+ public:
+  virtual ~Drawable() = default;
+  // Draws the component for one camera; called only while it is enabled and its node active.
+  virtual void draw(DrawContext& context) = 0;
+};
+
+class RenderSystem {
+ public:
+  // Adds the Render-stage hook and provides itself as the engine's RenderSystem service.
+  // `framebuffer` is what cameras without a render texture draw into; it must outlive this.
+  RenderSystem(Engine& engine, Bitmap& framebuffer);
+  ~RenderSystem();
+  RenderSystem(const RenderSystem&) = delete;
+  RenderSystem& operator=(const RenderSystem&) = delete;
+
+  // One frame of drawing, as documented above (the hook calls it).
+  void render();
+
+  // Enabled cameras on active nodes of the loaded scenes, in drawing order (ascending depth).
+  std::vector<Camera*> cameras() const;
+  Bitmap& framebuffer() { return framebuffer_; }
+
+  // A PNG from the asset folder (path relative to it), shared while anyone holds it. Errors
+  // name the file.
+  Result<TexturePtr> loadTexture(const std::string& assetPath);
+
+  // Drawables drawn in the last frame, over all cameras.
+  int drawnLastFrame() const { return drawn_; }
+
+ private:
+  void drawTree(Node& node, DrawContext& context, uint32_t mask);
+
+  Engine& engine_;
+  Bitmap& framebuffer_;
+  int hook_ = 0;
+  int drawn_ = 0;
+  std::map<std::string, std::weak_ptr<Texture>> textures_;
+};
+
+// Enabled cameras on active nodes of the engine's loaded scenes, in drawing order; works with
+// or without a RenderSystem (hit testing uses it).
+std::vector<Camera*> activeCameras(Engine& engine);
+
+}  // namespace engine
