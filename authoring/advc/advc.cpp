@@ -41,6 +41,10 @@ std::vector<Line> splitLines(const std::string& source) {
   while (std::getline(in, raw)) {
     ++n;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // " # " starts a comment; a "#" inside a word ("<color=#FF8800>", "No.#3") does not.
+    if (size_t p = raw.find(" # "); p != std::string::npos) raw.erase(p);
+    if (raw.ends_with(" #")) raw.erase(raw.size() - 2);
+    raw.erase(raw.find_last_not_of(" \t") + 1);
     size_t start = raw.find_first_not_of(" \t");
     if (start == std::string::npos || raw[start] == '#') continue;
     Line l;
@@ -157,14 +161,38 @@ class Compiler {
     while (i_ < lines_.size() && lines_[i_].indented && lines_[i_].words.size() >= 1 &&
            std::find(languages_.begin(), languages_.end(), lines_[i_].words[0]) != languages_.end()) {
       const Line& l = lines_[i_];
-      std::string text = restAfter(l.text, 1);
-      for (size_t p; (p = text.find("\\n")) != std::string::npos;) text.replace(p, 2, "\n");
+      auto text = lineText(l, restAfter(l.text, 1));
+      if (!text) return text.error();
       if (out.count(l.words[0])) return error(l, "a second \"" + l.words[0] + "\" text for the same line");
-      out[l.words[0]] = text;
+      out[l.words[0]] = std::move(text.value());
       ++i_;
     }
     for (const auto& lang : languages_)
       if (!out.count(lang)) return error(owner, "the text has no \"" + lang + "\" line");
+    return out;
+  }
+
+  // A line as the game stores it: "\n" becomes a line break and {base|reading} becomes
+  // <ruby=reading>base</ruby>.
+  engine::Result<std::string> lineText(const Line& l, const std::string& written) const {
+    std::string out;
+    for (size_t i = 0; i < written.size(); ++i) {
+      char c = written[i];
+      if (c == '\\' && i + 1 < written.size() && written[i + 1] == 'n') {
+        out += '\n';
+        ++i;
+      } else if (c == '{') {
+        size_t bar = written.find('|', i), close = written.find('}', i);
+        if (bar == std::string::npos || close == std::string::npos || bar > close || bar == i + 1 || close == bar + 1)
+          return error(l, "ruby is written {base|reading}");
+        out += "<ruby=" + written.substr(bar + 1, close - bar - 1) + ">" + written.substr(i + 1, bar - i - 1) + "</ruby>";
+        i = close;
+      } else if (c == '}') {
+        return error(l, "a \"}\" without its \"{\" (ruby is written {base|reading})");
+      } else {
+        out += c;
+      }
+    }
     return out;
   }
 

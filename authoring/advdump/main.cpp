@@ -12,7 +12,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 json recordJson(const ADV_DATA_CLASS& r, size_t index) {
   json j = {{"index", index}, {"class", r.className()}, {"kind", static_cast<int32_t>(r.kind)}};
