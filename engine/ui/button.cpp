@@ -50,13 +50,16 @@ void Button::onDisable() {
 
 void Button::refreshTint() {
   Node* graphic = targetGraphic.get();
-  if (!graphic) return;
-  Color c = stateColor();
-  if (tinted_ && applied_ == c) return;
-  if (ui_bridge::setGraphicColor(*graphic, c)) {
-    tinted_ = true;
-    applied_ = c;
-  }
+  Color current;
+  if (!graphic || !ui_bridge::graphicColor(*graphic, current)) return;
+  // The image's own colour is the base the state tints; a colour set by someone else since the
+  // last tint becomes the new base.
+  if (!tinted_ || !(current == applied_)) base_ = current;
+  Color c = base_ * stateColor();
+  if (tinted_ && applied_ == c && current == c) return;
+  ui_bridge::setGraphicColor(*graphic, c);
+  tinted_ = true;
+  applied_ = c;
 }
 
 WARDROBE_COMPONENT(Button, "Button") {

@@ -2,7 +2,7 @@
 // released over it, without the press turning into a drag of something else).
 //
 // Scene type "Button". Fields: "interactable", "onClick" (bindings), "targetGraphic" (the node
-// of an image tinted by state; optional), "normalColor", "highlightedColor", "pressedColor",
+// of an image whose colour the state multiplies; optional), "normalColor", "highlightedColor", "pressedColor",
 // "disabledColor". Bindable methods: "SetInteractable" (bool), "Press".
 //
 // The pointer handlers are public and virtual: a subclass overrides them and calls these to do
@@ -57,7 +57,7 @@ class Button : public Component,
   bool pressed_ = false;
   bool hovered_ = false;
   bool tinted_ = false;
-  Color applied_;
+  Color base_, applied_;
 };
 
 }  // namespace engine

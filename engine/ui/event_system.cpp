@@ -148,7 +148,8 @@ std::vector<RaycastCamera> EventSystem::cameras() const {
     fallback.screenRect = {0, 0, size.x, size.y};
     out.push_back(fallback);
   }
-  std::stable_sort(out.begin(), out.end(), [](const RaycastCamera& a, const RaycastCamera& b) { return a.depth > b.depth; });
+  std::stable_sort(out.begin(), out.end(), [](const RaycastCamera& a, const RaycastCamera& b) { return a.depth < b.depth; });
+  std::reverse(out.begin(), out.end());  // the top one first
   return out;
 }
 
@@ -158,7 +159,7 @@ std::optional<RaycastHit> EventSystem::raycast(Vec2 screen) const {
     if (!camera.screenRect.contains(screen)) continue;
     Vec2 world = camera.screenToWorld(screen);
     for (auto s = scenes.rbegin(); s != scenes.rend(); ++s) {
-      if (!(*s)->isLoaded()) continue;
+      if (!(*s)->isLoaded() || (camera.scene && camera.scene != *s)) continue;
       const auto& roots = (*s)->roots();
       for (auto r = roots.rbegin(); r != roots.rend(); ++r)
         if (Node* hit = hitInTree(**r, camera, world)) return RaycastHit{hit, camera, world};
@@ -170,7 +171,7 @@ std::optional<RaycastHit> EventSystem::raycast(Vec2 screen) const {
 std::optional<Rect> EventSystem::screenRect(const Node& node) const {
   if (!node.activeInHierarchy() || node.isDestroyed()) return std::nullopt;
   for (const RaycastCamera& camera : cameras()) {
-    if (!camera.draws(node)) continue;
+    if (!camera.draws(node) || (camera.scene && camera.scene != node.scene())) continue;
     Affine m = node.worldMatrix();
     Rect r = node.localRect();
     Vec2 corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.x, r.top()}, {r.right(), r.top()}};

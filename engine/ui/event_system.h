@@ -44,6 +44,7 @@ class Component;
 class Engine;
 class Input;
 class Node;
+class Scene;
 struct InputEvent;
 
 // How one camera maps the screen to the world, for hit testing. An orthographic view centred on
@@ -54,6 +55,7 @@ struct RaycastCamera {
   Rect screenRect{0, 0, 540, 960};  // pixels it draws into, x/y = top-left corner
   float depth = 0;                  // higher draws later, on top
   uint32_t cullingMask = ~0u;       // bit n set: draws nodes of layer n
+  const Scene* scene = nullptr;     // draws only this scene's nodes; nullptr: every loaded scene
 
   bool draws(const Node& node) const;
   Vec2 screenToWorld(Vec2 screen) const;
@@ -137,7 +139,8 @@ struct RaycastHit {
 
 class EventSystem {
  public:
-  // Fills `out` with the cameras that draw to the screen (any order) for a screen of that size.
+  // Fills `out` with the cameras that draw to the screen, in drawing order (ascending depth; of
+  // equal depths the later one draws on top), for a screen of that size.
   using CameraSource = std::function<void(Engine&, Vec2 screenSize, std::vector<RaycastCamera>& out)>;
 
   // Adds the Input-stage hook and provides itself as the engine's EventSystem service. Create it

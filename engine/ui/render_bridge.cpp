@@ -1,22 +1,65 @@
 #include "engine/ui/render_bridge.h"
 
+#include "engine/core/node.h"
 #include "engine/ui/event_system.h"
 
+#if __has_include("engine/render/camera_component.h") && __has_include("engine/render/image_component.h")
+#define WARDROBE_UI_HAS_RENDER 1
+#include "engine/render/camera_component.h"
+#include "engine/render/image_component.h"
+#include "engine/render/render_system.h"
+#endif
+
 namespace engine::ui_bridge {
+
+#ifdef WARDROBE_UI_HAS_RENDER
+
+bool renderCameras(Engine& engine, Vec2 screenSize, std::vector<RaycastCamera>& out) {
+  size_t before = out.size();
+  for (Camera* camera : activeCameras(engine)) {
+    if (camera->target() || !camera->isActiveAndEnabled()) continue;  // draws into a texture, not the screen
+    OrthoCamera view = camera->view();
+    RaycastCamera c;
+    c.position = view.position;
+    c.orthographicSize = view.orthographicSize;
+    c.screenRect = {0, 0, screenSize.x, screenSize.y};
+    c.depth = camera->depth;
+    c.cullingMask = static_cast<uint32_t>(camera->cullingMask);
+    c.scene = camera->allScenes ? nullptr : camera->node().scene();
+    out.push_back(c);
+  }
+  return out.size() > before;
+}
+
+bool renderRaycast(const Component& component, Vec2 world, bool& hit) {
+  auto* image = dynamic_cast<const Image*>(&component);
+  if (!image) return false;
+  hit = image->raycastHit(world);
+  return true;
+}
+
+bool graphicColor(Node& graphic, Color& out) {
+  auto* image = graphic.getComponent<Image>();
+  if (!image) return false;
+  out = image->color;
+  return true;
+}
+
+bool setGraphicColor(Node& graphic, Color color) {
+  auto* image = graphic.getComponent<Image>();
+  if (!image) return false;
+  image->color = color;
+  return true;
+}
+
+#else
 
 bool renderCameras(Engine&, Vec2, std::vector<RaycastCamera>&) { return false; }
-
 bool renderRaycast(const Component&, Vec2, bool&) { return false; }
-
-}  // namespace engine::ui_bridge
-
-namespace engine::ui_bridge {
-
+bool graphicColor(Node&, Color&) { return false; }
 bool setGraphicColor(Node&, Color) { return false; }
 
-}  // namespace engine::ui_bridge
-
-namespace engine::ui_bridge {
+#endif
 
 bool setLabelText(Node&, const std::string&) { return false; }
 

@@ -29,7 +29,9 @@ bool renderRaycast(const Component& component, Vec2 world, bool& hit);
 
 namespace engine::ui_bridge {
 
-// Sets the tint of the render subsystem's graphic (an image) on the node; false without one.
+// The colour of the render subsystem's graphic (an image) on the node, and setting it; false
+// when the node has none.
+bool graphicColor(Node& graphic, Color& out);
 bool setGraphicColor(Node& graphic, Color color);
 
 }  // namespace engine::ui_bridge

@@ -23,7 +23,7 @@ std::string fieldScene(const std::string& fields = "") {
     {"name": "Elsewhere", "position": [0, -300], "size": [100, 100], "components": [{"type": "RaycastBlocker"}]}]})";
 }
 
-class TextInputTest : public UiTest {
+class UiTextInputTest : public UiTest {
  protected:
   void type(const std::string& text) { frame([&](Input& in) { in.text(text); }); }
   void press(const std::string& key) {
@@ -35,7 +35,7 @@ class TextInputTest : public UiTest {
   TextInput* field() { return get<TextInput>("Field"); }
 };
 
-TEST_F(TextInputTest, AClickFocusesAndTypingGoesToTheCaret) {
+TEST_F(UiTextInputTest, AClickFocusesAndTypingGoesToTheCaret) {
   load(fieldScene());
   type("lost");
   EXPECT_EQ(field()->text, "") << "no focus yet";
@@ -51,7 +51,7 @@ TEST_F(TextInputTest, AClickFocusesAndTypingGoesToTheCaret) {
   EXPECT_EQ(journal(), (Journal{"c.Say(ab)", "c.Say(ab日本)"}));
 }
 
-TEST_F(TextInputTest, EditingKeysWorkOnCharactersNotBytes) {
+TEST_F(UiTextInputTest, EditingKeysWorkOnCharactersNotBytes) {
   load(fieldScene());
   tap({0, 0});
   type("aé日c");
@@ -77,7 +77,7 @@ TEST_F(TextInputTest, EditingKeysWorkOnCharactersNotBytes) {
   EXPECT_TRUE(node("Field/Hint")->activeSelf()) << "placeholder back when empty";
 }
 
-TEST_F(TextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
+TEST_F(UiTextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
   load(fieldScene(R"(, "characterLimit": 4)"));
   tap({0, 0});
   type("ab\x01\n\x7f");  // control characters dropped
@@ -97,7 +97,7 @@ TEST_F(TextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
   EXPECT_EQ(field()->caret(), 4);
 }
 
-TEST_F(TextInputTest, ReturnOrAPressElsewhereEndsTheEdit) {
+TEST_F(UiTextInputTest, ReturnOrAPressElsewhereEndsTheEdit) {
   load(fieldScene());
   tap({0, 0});
   type("42");
@@ -118,7 +118,7 @@ TEST_F(TextInputTest, ReturnOrAPressElsewhereEndsTheEdit) {
   EXPECT_EQ(journal(), (Journal{"c.Take(9)"}));
 }
 
-TEST_F(TextInputTest, AHiddenOrDisabledFieldLosesTheFocus) {
+TEST_F(UiTextInputTest, AHiddenOrDisabledFieldLosesTheFocus) {
   load(fieldScene());
   TextInput* input = field();  // found by name only while active
   tap({0, 0});
@@ -137,7 +137,7 @@ TEST_F(TextInputTest, AHiddenOrDisabledFieldLosesTheFocus) {
   EXPECT_FALSE(input->isFocused());
 }
 
-TEST_F(TextInputTest, SetTextReportsAChangeAndTheDumpShowsTheText) {
+TEST_F(UiTextInputTest, SetTextReportsAChangeAndTheDumpShowsTheText) {
   load(fieldScene(R"(, "text": "seed")"));
   EXPECT_FALSE(node("Field/Hint")->activeSelf());
   field()->Clear();
