@@ -10,18 +10,11 @@
 #include "engine/harness/harness.h"
 #include "engine/input/input.h"
 #include "engine/platform/paths.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 namespace {
-
-constexpr float kDefaultOrthoSize = 480;
-
-// Until a camera says otherwise: one camera of orthographic size 480 centred on the origin.
-std::optional<Vec2> defaultScreenPoint(Node& node, Vec2 screen) {
-  Vec2 w = node.worldMatrix().apply({(0.5f - node.pivot.x) * node.size.x, (0.5f - node.pivot.y) * node.size.y});
-  float s = screen.y / (2 * kDefaultOrthoSize);
-  return Vec2{screen.x / 2 + w.x * s, screen.y / 2 - w.y * s};
-}
 
 Result<std::string> readScript(const std::string& file) {
   if (file == "-") {
@@ -132,6 +125,8 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
   engine.provide(&display);
   engine.provide(backend.get());
   engine.addHook(Stage::Present, [&](Engine&) { backend->present(display.framebuffer); });
+  RenderSystem renderSystem(engine, display.framebuffer);
+  EventSystem eventSystem(engine);
 
   if (Status s = init(engine); !s) {
     log::error(s.error().message);
@@ -143,10 +138,7 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
   host.input = &input;
   host.backend = backend.get();
   host.state = state;
-  host.screenPointOf = [&](Node& n) -> std::optional<Vec2> {
-    if (auto* locate = engine.service<ScreenLocator>()) return (*locate)(n);
-    return defaultScreenPoint(n, backend->screenSize());
-  };
+  host.screenPointOf = [&](Node& n) { return eventSystem.screenPointOf(n); };
 
   int frames = 0;
   for (;;) {

@@ -24,10 +24,6 @@ struct Display {
   Bitmap framebuffer;
 };
 
-class Node;
-// A service that tells where a node's centre is on the screen (pixels, top-left origin), as
-// the camera that draws it shows it; the harness taps there.
-using ScreenLocator = std::function<std::optional<Vec2>(Node&)>;
 
 struct AppOptions {
   bool headless = false;
