@@ -1,0 +1,176 @@
+// Text: laying out and drawing labels in every script the game ships.
+//
+// A TextSystem owns a fallback chain of Noto faces (loaded from the built assets' fonts/
+// folder), a cache of shaped runs and a cache of rasterised glyphs. layout() turns a string
+// into positioned glyphs inside a box; render() draws a layout into a Bitmap; measureLine() is
+// the layout service that gives each character's position and advance on one unbroken line.
+//
+// The pipeline: UTF-8 decoding, rich-text tags (below), paragraphs at '\n', bidirectional
+// levels (FriBidi, base direction from the first strong character), runs split by script,
+// face coverage, level and style, HarfBuzz shaping per run, line breaking, visual reordering,
+// alignment.
+//
+// Rich-text tags (TextStyle::richText), names case-insensitive, nestable:
+//   <b>…</b>  <i>…</i>  <color=red>…</color>  <color=#RRGGBB>  <color=#RRGGBBAA>
+//   <size=N> (design pixels)  <size=N%> (of the label's size)  <size=+N> <size=-N>  …</size>
+// A colour value may be quoted. Named colours: black, white, red, green, blue, yellow, orange,
+// purple, cyan, magenta, grey/gray, brown, pink. Anything else that looks like a tag - an
+// unknown name, a bad value, a closing tag with nothing of its kind open, a "<" without ">" -
+// is shown as ordinary text. A tag left open applies to the end of the text.
+//
+// Character indices: every index in this header counts Unicode code points of the input
+// string (UTF-8; a malformed byte counts as one character, shown as U+FFFD). The characters of
+// tags are counted too: they occupy no space (advance 0) and stand where the next visible
+// character begins. So an index found by scanning the marked-up string is valid here as it is.
+//
+// Threading: a TextSystem and its layouts belong to one thread at a time (the main thread in
+// the game). Separate TextSystem objects are independent and may be used on separate threads.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/result.h"
+#include "engine/render/bitmap.h"
+
+namespace engine::text {
+
+enum class HAlign : uint8_t { Left, Center, Right };
+enum class VAlign : uint8_t { Top, Middle, Bottom };
+
+struct TextStyle {
+  float fontSize = 32;          // design pixels per em
+  Color color = Color::white(); // colour of text outside colour tags
+  HAlign hAlign = HAlign::Left;
+  VAlign vAlign = VAlign::Top;
+  bool richText = true;         // false: tags are ordinary text
+  bool wrap = true;             // break lines to fit the box width (and always at '\n')
+  float lineSpacing = 1;        // multiplier of the natural distance between baselines
+  bool bold = false;            // the whole text (a <b> tag adds nothing more)
+  bool italic = false;
+  // Chooses the CJK face: "ja"/"JA" Japanese, "ko"/"KO" Korean, "zh-Hans"/"ZH2" simplified
+  // Chinese, "zh-Hant"/"ZH1" traditional Chinese; anything else uses the Japanese face for
+  // CJK characters. For a CJK language the CJK face also comes first in the chain, so Latin
+  // letters and punctuation in that text take its designs.
+  std::string language;
+};
+
+// One glyph to draw. Positions are in the layout's box: x to the right from the left edge,
+// y DOWN from the top edge, at the glyph's origin on its baseline.
+struct PlacedGlyph {
+  uint32_t glyph = 0;   // glyph id in its face; 0 is the face's missing-glyph box
+  uint16_t face = 0;    // face within the TextSystem that made the layout
+  bool synthItalic = false;
+  float size = 0;       // pixels per em
+  Vec2 origin;
+  Color color;
+  uint32_t charIndex = 0;  // first character of the glyph's cluster
+  uint32_t line = 0;
+};
+
+// One character of the input (see "Character indices" above), in box coordinates as above.
+struct CharBox {
+  float x = 0;          // origin: left edge of the character's share of its glyph cluster
+  float baseline = 0;   // y of its line's baseline
+  float advance = 0;    // 0 for tag characters, line breaks and combining marks
+  uint32_t byteOffset = 0;  // where the character starts in the UTF-8 input
+  uint32_t line = 0;
+  bool visible = false; // false for tag characters and '\n'
+};
+
+struct LineBox {
+  uint32_t firstChar = 0, endChar = 0;  // input characters [firstChar, endChar)
+  float x = 0;          // left edge of the line's content
+  float width = 0;      // trailing spaces at a wrap are not counted
+  float baseline = 0;
+  float ascent = 0, descent = 0;
+};
+
+struct TextLayout {
+  Vec2 box;                        // the box laid out into (design pixels)
+  std::vector<PlacedGlyph> glyphs; // in drawing order: line by line, each in visual order
+  std::vector<CharBox> chars;      // one per input character
+  std::vector<LineBox> lines;
+  std::string plainText;           // the text without tags, UTF-8
+  int missingGlyphs = 0;           // visible characters no face of the chain covers
+  // The area the lines take (x to the right, y down), before clipping to the box.
+  Rect textBounds() const;
+};
+
+// The layout service for one unbroken line, in the coordinates of a label whose pivot is at
+// its centre: x to the right from the box's centre, y up from the box's centre.
+struct CharPlacement {
+  float x = 0;         // origin of the character
+  float y = 0;         // its baseline
+  float advance = 0;
+  uint32_t byteOffset = 0;
+  bool visible = false;
+};
+
+struct LineMeasure {
+  std::vector<CharPlacement> chars;  // one per input character, tags included
+  float width = 0;                   // total advance of the line
+};
+
+struct CacheStats {
+  uint64_t shapeHits = 0, shapeMisses = 0;
+  uint64_t glyphHits = 0, glyphMisses = 0;
+  size_t glyphBytes = 0;
+};
+
+class TextSystem {
+ public:
+  // Loads the fallback chain from `fontDir` (build/assets/fonts). Each file of the chain is
+  // checked (present, a TrueType/OpenType font or collection, its tables inside the file,
+  // readable by FreeType); the first that fails gives an Error naming it and what is wrong.
+  // Large faces (CJK) are mapped, not read, and opened on first use.
+  static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir);
+
+  // A TextSystem shared by everyone asking for the same folder while any holder keeps it
+  // (labels use this when no TextSystem was provided to the engine). Main thread only.
+  static Result<std::shared_ptr<TextSystem>> shared(const std::filesystem::path& fontDir);
+
+  ~TextSystem();
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+
+  // Lays `text` out in a box of `box` design pixels (width, height). With wrap on and a
+  // positive width, lines break at spaces, between CJK characters (never before closing
+  // punctuation or after opening punctuation) and, for a word longer than the line, between
+  // characters. Text that does not fit is laid out past the box edges, not dropped.
+  TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
+
+  // The layout service: `text` laid out as one unbroken line (wrap off; '\n' still starts a
+  // new line) with `style`, aligned in `box`, each character's position and advance.
+  LineMeasure measureLine(std::string_view text, const TextStyle& style, Vec2 box);
+
+  // Draws `layout` over `target` ("over" blending, straight alpha) with the box's top-left
+  // corner at pixel `offset` and `scale` target pixels per design pixel; glyphs are
+  // rasterised at the scaled size. Glyphs outside the target are clipped.
+  void render(const TextLayout& layout, Bitmap& target, Vec2 offset = {}, float scale = 1);
+  // A transparent bitmap of the box's size times `scale` (rounded up) with the text drawn in.
+  Bitmap render(const TextLayout& layout, float scale = 1);
+
+  // Drops shaped runs and glyph bitmaps (for measuring cold layouts).
+  void clearCaches();
+  CacheStats stats() const;
+
+  // The file a face of a layout came from, for messages and tests.
+  std::string faceName(uint16_t face) const;
+
+  struct Impl;
+
+ private:
+  explicit TextSystem(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// `text` without its tags, as a label with rich text on shows it (UTF-8).
+std::string stripTags(std::string_view text);
+
+}  // namespace engine::text

@@ -1,0 +1,114 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/text/text_impl.h"
+#include "engine/text/utf8.h"
+
+namespace engine::text {
+
+TextSystem::TextSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TextSystem::~TextSystem() = default;
+
+Result<std::unique_ptr<TextSystem>> TextSystem::load(const std::filesystem::path& fontDir) {
+  auto fonts = FontSet::load(fontDir);
+  if (!fonts) return fonts.error();
+  return std::unique_ptr<TextSystem>(new TextSystem(std::make_unique<Impl>(std::move(fonts.value()))));
+}
+
+Result<std::shared_ptr<TextSystem>> TextSystem::shared(const std::filesystem::path& fontDir) {
+  static std::map<std::filesystem::path, std::weak_ptr<TextSystem>> loaded;
+  std::filesystem::path key = fontDir.lexically_normal();
+  if (auto existing = loaded[key].lock()) return existing;
+  auto made = load(key);
+  if (!made) return made.error();
+  std::shared_ptr<TextSystem> system = std::move(made.value());
+  loaded[key] = system;
+  return system;
+}
+
+TextLayout TextSystem::layout(std::string_view text, const TextStyle& style, Vec2 box) {
+  return impl_->layout(text, style, box);
+}
+
+LineMeasure TextSystem::measureLine(std::string_view text, const TextStyle& style, Vec2 box) {
+  TextStyle unbroken = style;
+  unbroken.wrap = false;
+  TextLayout l = impl_->layout(text, unbroken, box);
+  LineMeasure out;
+  out.chars.reserve(l.chars.size());
+  for (const CharBox& c : l.chars)
+    out.chars.push_back({c.x - box.x / 2, box.y / 2 - c.baseline, c.advance, c.byteOffset, c.visible});
+  for (const LineBox& line : l.lines) out.width = std::max(out.width, line.width);
+  return out;
+}
+
+void TextSystem::render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale) {
+  impl_->render(layout, target, offset, scale);
+}
+
+Bitmap TextSystem::render(const TextLayout& layout, float scale) {
+  int w = static_cast<int>(std::ceil(std::max(0.f, layout.box.x * scale)));
+  int h = static_cast<int>(std::ceil(std::max(0.f, layout.box.y * scale)));
+  Bitmap bitmap(w, h);
+  impl_->render(layout, bitmap, {}, scale);
+  return bitmap;
+}
+
+void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale) {
+  if (target.empty() || !(scale > 0)) return;
+  for (const PlacedGlyph& g : layout.glyphs) {
+    int size26 = static_cast<int>(std::lround(g.size * scale * 64));
+    if (size26 <= 0 || g.face >= fonts->faceCount()) continue;
+    const GlyphBitmap& b = glyphs.get(g.face, g.glyph, size26, g.synthItalic);
+    if (b.coverage.empty()) continue;
+    int ox = static_cast<int>(std::lround(offset.x + g.origin.x * scale)) + b.left;
+    int oy = static_cast<int>(std::lround(offset.y + g.origin.y * scale)) - b.top;
+    int x0 = std::max(0, -ox), x1 = std::min(b.width, target.width - ox);
+    int y0 = std::max(0, -oy), y1 = std::min(b.height, target.height - oy);
+    if (x0 >= x1 || y0 >= y1) continue;
+    float cr = std::clamp(g.color.r, 0.f, 1.f) * 255, cg = std::clamp(g.color.g, 0.f, 1.f) * 255;
+    float cb = std::clamp(g.color.b, 0.f, 1.f) * 255, ca = std::clamp(g.color.a, 0.f, 1.f) / 255;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* cov = b.coverage.data() + static_cast<size_t>(y) * b.width;
+      uint8_t* px = target.at(ox + x0, oy + y);
+      for (int x = x0; x < x1; ++x, px += 4) {
+        if (cov[x] == 0) continue;
+        float sa = cov[x] * ca, da = px[3] / 255.f;
+        float oa = sa + da * (1 - sa);
+        float keep = da * (1 - sa);
+        px[0] = static_cast<uint8_t>(std::lround((cr * sa + px[0] * keep) / oa));
+        px[1] = static_cast<uint8_t>(std::lround((cg * sa + px[1] * keep) / oa));
+        px[2] = static_cast<uint8_t>(std::lround((cb * sa + px[2] * keep) / oa));
+        px[3] = static_cast<uint8_t>(std::lround(oa * 255));
+      }
+    }
+  }
+}
+
+void TextSystem::clearCaches() {
+  impl_->shaper.clear();
+  impl_->glyphs.clear();
+}
+
+CacheStats TextSystem::stats() const {
+  return {impl_->shaper.hits, impl_->shaper.misses, impl_->glyphs.hits, impl_->glyphs.misses, impl_->glyphs.bytes()};
+}
+
+std::string TextSystem::faceName(uint16_t face) const {
+  return face < impl_->fonts->faceCount() ? impl_->fonts->face(face).name : std::string();
+}
+
+std::string stripTags(std::string_view text) {
+  std::vector<char32_t> cps;
+  std::vector<uint32_t> offsets;
+  decodeUtf8(text, cps, offsets);
+  StyledText styled;
+  parseRichText(cps, {}, true, styled);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : styled.text) appendUtf8(out, c);
+  return out;
+}
+
+}  // namespace engine::text
