@@ -1,6 +1,8 @@
 #include "server/api/http_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 
@@ -66,6 +68,24 @@ engine::Result<Form> readForm(const httplib::Request& req) {
     return parseUrlEncoded(req.body);
   }
   return engine::Error{"unsupported content type"};
+}
+
+// The library listens with a backlog of 5, so a burst of new connections overflows the accept
+// queue and the kernel drops their handshakes. Calling listen() again on the bound socket
+// raises the backlog; the socket is found by its port among our open descriptors.
+void widenListenBacklog(int port) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    int listening = 0;
+    socklen_t len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int bound = addr.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+              : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                          : -1;
+    if (bound == port) listen(fd, SOMAXCONN);
+  }
 }
 
 }  // namespace
@@ -228,6 +248,7 @@ engine::Status HttpServer::bind() {
     if (!http_->bind_to_port(host, port)) return engine::Error{"cannot listen on " + settings_.listen};
     port_ = port;
   }
+  widenListenBacklog(port_);
   return engine::Status::success();
 }
 

@@ -1,4 +1,5 @@
-// Wall-clock seconds, the unit of every stored time.
+// Wall-clock time: seconds for every stored time, milliseconds where a lifetime of a few
+// seconds must be exact.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,11 @@ namespace server {
 inline int64_t nowSeconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+inline int64_t nowMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace server

@@ -32,7 +32,7 @@ DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::st
   if (rows.empty() || !constantTimeEqual(given, stored)) return std::optional<std::string>{};
   std::string pass = randomSecret();
   auto u = s.query("UPDATE accounts SET pass_hash = $2, pass_expires = $3 WHERE id = $1",
-                   {id, Blob{sha256(pass)}, nowSeconds() + ttlSeconds});
+                   {id, Blob{sha256(pass)}, nowMillis() + ttlSeconds * 1000});
   if (auto* e = std::get_if<DbError>(&u)) return *e;
   if (std::get<Rows>(u).affected != 1) return std::optional<std::string>{};
   return std::optional<std::string>{pass};
@@ -43,7 +43,7 @@ DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
   if (auto* e = std::get_if<DbError>(&r)) return *e;
   const Rows& rows = std::get<Rows>(r);
   if (rows.empty() || rows[0].isNull(0)) return false;
-  if (rows[0].integer(1) <= nowSeconds()) return false;
+  if (rows[0].integer(1) <= nowMillis()) return false;
   return constantTimeEqual(sha256(pass), rows[0].text(0));
 }
 

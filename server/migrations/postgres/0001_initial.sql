@@ -3,7 +3,7 @@ CREATE TABLE accounts (
   id           BIGINT PRIMARY KEY,          -- random, below 10^16
   secret_hash  BYTEA NOT NULL,                -- SHA-256 of the 32-character password
   pass_hash    BYTEA,                         -- SHA-256 of the current one-time pass
-  pass_expires BIGINT NOT NULL DEFAULT 0,   -- Unix seconds
+  pass_expires BIGINT NOT NULL DEFAULT 0,   -- Unix milliseconds
   coins        BIGINT NOT NULL DEFAULT 0 CHECK (coins >= 0),
   mail         TEXT,
   created_at   BIGINT NOT NULL

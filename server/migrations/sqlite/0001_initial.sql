@@ -3,7 +3,7 @@ CREATE TABLE accounts (
   id           INTEGER PRIMARY KEY,          -- random, below 10^16
   secret_hash  BLOB NOT NULL,                -- SHA-256 of the 32-character password
   pass_hash    BLOB,                         -- SHA-256 of the current one-time pass
-  pass_expires INTEGER NOT NULL DEFAULT 0,   -- Unix seconds
+  pass_expires INTEGER NOT NULL DEFAULT 0,   -- Unix milliseconds
   coins        INTEGER NOT NULL DEFAULT 0 CHECK (coins >= 0),
   mail         TEXT,
   created_at   INTEGER NOT NULL

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts or stops a throwaway PostgreSQL cluster for the server tests.
+#   pg_cluster.sh start DIR   initdb into DIR/data, serve on a Unix socket in DIR, write DIR/url
+#   pg_cluster.sh stop DIR    stop it and remove DIR
+# As root the cluster runs as the "postgres" user (initdb refuses root).
+set -euo pipefail
+action=${1:?start or stop}
+dir=${2:?state folder}
+
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+if [[ -z "$bin" || ! -x "$bin/initdb" ]]; then
+  echo "pg_cluster: no PostgreSQL server binaries under /usr/lib/postgresql/*/bin" >&2
+  exit 1
+fi
+if [[ $(id -u) -eq 0 ]]; then
+  as=(runuser -u postgres --)
+  user=postgres
+else
+  as=()
+  user=$(id -un)
+fi
+
+stop() {
+  if [[ -f "$dir/data/postmaster.pid" ]]; then
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+}
+
+case "$action" in
+  start)
+    stop
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    [[ ${#as[@]} -gt 0 ]] && chown "$user" "$dir"
+    "${as[@]}" "$bin/initdb" -D "$dir/data" -A trust -U "$user" -E UTF8 --no-sync >"$dir/initdb.log" 2>&1 \
+      || { cat "$dir/initdb.log" >&2; exit 1; }
+    # Only a Unix socket in the private folder: no TCP port to collide with anything. The port
+    # number still names the socket file.
+    port=$(( 20000 + RANDOM % 20000 ))
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -k $dir -p $port -c max_connections=500 -c fsync=off -c shared_buffers=64MB" \
+      start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    echo "postgresql:///postgres?host=$dir&port=$port&user=$user" >"$dir/url"
+    echo "pg_cluster: running, $(cat "$dir/url")"
+    ;;
+  stop)
+    stop
+    rm -rf "$dir"
+    ;;
+  *)
+    echo "usage: pg_cluster.sh start|stop DIR" >&2
+    exit 2
+    ;;
+esac
