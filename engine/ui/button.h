@@ -2,8 +2,8 @@
 // released over it, without the press turning into a drag of something else).
 //
 // Scene type "Button". Fields: "interactable", "onClick" (bindings), "targetGraphic" (the node
-// of an image whose colour the state multiplies; optional), "normalColor", "highlightedColor", "pressedColor",
-// "disabledColor". Bindable methods: "SetInteractable" (bool), "Press".
+// of an image whose colour the state multiplies; optional), "normalColor", "highlightedColor",
+// "pressedColor", "disabledColor". Bindable methods: "SetInteractable" (bool), "Press".
 //
 // The pointer handlers are public and virtual: a subclass overrides them and calls these to do
 // the button's normal press, release and click.
@@ -31,7 +31,10 @@ class Button : public Component,
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
-  void SetInteractable(bool value) { interactable = value; refreshTint(); }
+  void SetInteractable(bool value) {
+    interactable = value;
+    refreshTint();
+  }
   // What a click does: calls onClick when the button is interactable, enabled and active.
   void Press();
 

@@ -64,7 +64,8 @@ bool passesFilters(const Node& candidate, Vec2 world) {
   for (const Node* n = &candidate; n; n = n->parent())
     for (const auto& c : n->components()) {
       auto* filter = dynamic_cast<const RaycastFilter*>(c.get());
-      if (filter && c->isActiveAndEnabled() && !filter->raycastPasses(candidate, world)) return false;
+      if (filter && c->isActiveAndEnabled() && !filter->raycastPasses(candidate, world))
+        return false;
     }
   return true;
 }
@@ -142,13 +143,16 @@ Vec2 EventSystem::screenSize() const {
 std::vector<RaycastCamera> EventSystem::cameras() const {
   std::vector<RaycastCamera> out;
   Vec2 size = screenSize();
-  if (cameraSource_) cameraSource_(engine_, size, out);
+  if (cameraSource_)
+    cameraSource_(engine_, size, out);
   else if (!ui_bridge::renderCameras(engine_, size, out)) {
     RaycastCamera fallback;
     fallback.screenRect = {0, 0, size.x, size.y};
     out.push_back(fallback);
   }
-  std::stable_sort(out.begin(), out.end(), [](const RaycastCamera& a, const RaycastCamera& b) { return a.depth < b.depth; });
+  std::stable_sort(out.begin(), out.end(), [](const RaycastCamera& a, const RaycastCamera& b) {
+    return a.depth < b.depth;
+  });
   std::reverse(out.begin(), out.end());  // the top one first
   return out;
 }
@@ -207,14 +211,27 @@ void EventSystem::process(const Input& input) {
     bool pointerEvent = ev.kind != K::KeyDown && ev.kind != K::KeyUp && ev.kind != K::Text;
     if (pointerEvent && !pointerInputEnabled) continue;
     switch (ev.kind) {
-      case K::PointerDown: pointerDown(ev.pointerId, ev.position); break;
-      case K::PointerMove: pointerMove(ev.pointerId, ev.position); break;
-      case K::PointerUp: pointerUp(ev.pointerId, ev.position, false); break;
-      case K::PointerCancel: pointerUp(ev.pointerId, ev.position, true); break;
-      case K::Wheel: wheel(ev.position, ev.wheel); break;
+      case K::PointerDown:
+        pointerDown(ev.pointerId, ev.position);
+        break;
+      case K::PointerMove:
+        pointerMove(ev.pointerId, ev.position);
+        break;
+      case K::PointerUp:
+        pointerUp(ev.pointerId, ev.position, false);
+        break;
+      case K::PointerCancel:
+        pointerUp(ev.pointerId, ev.position, true);
+        break;
+      case K::Wheel:
+        wheel(ev.position, ev.wheel);
+        break;
       case K::KeyDown:
-      case K::Text: key(ev); break;
-      case K::KeyUp: break;
+      case K::Text:
+        key(ev);
+        break;
+      case K::KeyUp:
+        break;
     }
   }
   // Hover of the mouse without a button: follow its position between frames.
@@ -238,8 +255,10 @@ void EventSystem::updateHover(PointerEventData& data, Node* now) {
   for (Node* a = old; a && now && !common; a = a->parent())
     if (isSelfOrAncestor(a, now)) common = a;
   data.pointerEnter = refOf(now);
-  for (Node* a = old; a && a != common; a = a->parent()) execute<PointerExitHandler>(a, data, &PointerExitHandler::onPointerExit);
-  for (Node* a = now; a && a != common; a = a->parent()) execute<PointerEnterHandler>(a, data, &PointerEnterHandler::onPointerEnter);
+  for (Node* a = old; a && a != common; a = a->parent())
+    execute<PointerExitHandler>(a, data, &PointerExitHandler::onPointerExit);
+  for (Node* a = now; a && a != common; a = a->parent())
+    execute<PointerEnterHandler>(a, data, &PointerEnterHandler::onPointerEnter);
 }
 
 void EventSystem::pointerDown(int id, Vec2 pos) {
@@ -256,12 +275,15 @@ void EventSystem::pointerDown(int id, Vec2 pos) {
 
   auto hit = raycast(pos);
   Node* node = hit ? hit->node : nullptr;
-  if (hit) d.camera = hit->camera;
-  else if (auto cams = cameras(); !cams.empty()) d.camera = cams.front();
+  if (hit)
+    d.camera = hit->camera;
+  else if (auto cams = cameras(); !cams.empty())
+    d.camera = cams.front();
   d.hit = refOf(node);
 
   if (Component* f = focus_.get(); f && !isSelfOrAncestor(&f->node(), node)) setFocus(nullptr);
-  if (id >= 0) updateHover(d, node);
+  if (id >= 0)
+    updateHover(d, node);
   else {
     hover_.pointerId = id;
     hover_.position = pos;
@@ -281,7 +303,8 @@ void EventSystem::pointerDown(int id, Vec2 pos) {
     d.pointerPress = refOf(findHandler<PointerClickHandler>(node));
   }
   if (Node* dragNow = d.pointerDrag.get())
-    execute<InitializePotentialDragHandler>(dragNow, d, &InitializePotentialDragHandler::onInitializePotentialDrag);
+    execute<InitializePotentialDragHandler>(
+        dragNow, d, &InitializePotentialDragHandler::onInitializePotentialDrag);
 }
 
 void EventSystem::pointerMove(int id, Vec2 pos) {
@@ -294,7 +317,8 @@ void EventSystem::pointerMove(int id, Vec2 pos) {
 
   auto hit = raycast(pos);
   Node* node = hit ? hit->node : nullptr;
-  if (id >= 0) updateHover(d, node);
+  if (id >= 0)
+    updateHover(d, node);
   else {
     d.hit = refOf(node);
     hover_.pointerId = id;
@@ -344,7 +368,8 @@ void EventSystem::pointerUp(int id, Vec2 pos, bool cancelled) {
   if (!cancelled && press && d.eligibleForClick && findHandler<PointerClickHandler>(node) == press)
     execute<PointerClickHandler>(press, d, &PointerClickHandler::onPointerClick);
   if (d.dragging)
-    if (Node* drag = d.pointerDrag.get()) execute<EndDragHandler>(drag, d, &EndDragHandler::onEndDrag);
+    if (Node* drag = d.pointerDrag.get())
+      execute<EndDragHandler>(drag, d, &EndDragHandler::onEndDrag);
 
   d.pointerPress.reset();
   d.rawPointerPress.reset();
@@ -377,13 +402,16 @@ void EventSystem::setFocus(Component* component) {
   focus_ = component ? component->ref() : Ref<Component>();
   if (old)
     if (auto* k = dynamic_cast<KeyboardHandler*>(old)) k->onFocusLost();
-  if (component && focus_.get() == component) dynamic_cast<KeyboardHandler*>(component)->onFocusGained();
+  if (component && focus_.get() == component)
+    dynamic_cast<KeyboardHandler*>(component)->onFocusGained();
 }
 
 void EventSystem::checkFocus() {
   Component* f = focus_.get();
-  if (!f) focus_.reset();
-  else if (!f->isActiveAndEnabled()) setFocus(nullptr);
+  if (!f)
+    focus_.reset();
+  else if (!f->isActiveAndEnabled())
+    setFocus(nullptr);
 }
 
 void EventSystem::key(const InputEvent& event) {
@@ -391,8 +419,10 @@ void EventSystem::key(const InputEvent& event) {
   Component* f = focus_.get();
   if (!f) return;
   auto* k = dynamic_cast<KeyboardHandler*>(f);
-  if (event.kind == InputEvent::Kind::KeyDown) k->onKeyDown(event.text);
-  else k->onTextInput(event.text);
+  if (event.kind == InputEvent::Kind::KeyDown)
+    k->onKeyDown(event.text);
+  else
+    k->onTextInput(event.text);
 }
 
 }  // namespace engine

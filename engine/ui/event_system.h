@@ -84,15 +84,15 @@ bool nodeContainsWorldPoint(const Node& node, Vec2 world);
 // The state of one pointer's gesture, handed to every handler. Handlers may read it, mark it
 // used, or clear useDragThreshold when the drag should begin on the first movement.
 struct PointerEventData {
-  int pointerId = 0;       // touches: finger id; mouse: -1 - button
-  Vec2 position;           // now, screen pixels
-  Vec2 pressPosition;      // where it went down
-  Vec2 delta;              // since the previous event of this pointer
-  Vec2 scrollDelta;        // wheel events: positive y = away from the user
-  RaycastCamera camera;    // the camera of the press (wheel and hover: of the hit)
-  Ref<Node> hit;           // the node under the pointer at this event
-  Ref<Node> pointerEnter;  // the node the pointer is over (hover)
-  Ref<Node> pointerPress;  // the node that took the press; cleared when the press ends early
+  int pointerId = 0;          // touches: finger id; mouse: -1 - button
+  Vec2 position;              // now, screen pixels
+  Vec2 pressPosition;         // where it went down
+  Vec2 delta;                 // since the previous event of this pointer
+  Vec2 scrollDelta;           // wheel events: positive y = away from the user
+  RaycastCamera camera;       // the camera of the press (wheel and hover: of the hit)
+  Ref<Node> hit;              // the node under the pointer at this event
+  Ref<Node> pointerEnter;     // the node the pointer is over (hover)
+  Ref<Node> pointerPress;     // the node that took the press; cleared when the press ends early
   Ref<Node> rawPointerPress;  // the node hit at the press
   Ref<Node> pointerDrag;      // the node that takes the drag
   bool dragging = false;
@@ -108,16 +108,56 @@ struct PointerEventData {
 };
 
 // Handler interfaces: a component implements those it wants.
-class PointerEnterHandler { public: virtual ~PointerEnterHandler() = default; virtual void onPointerEnter(PointerEventData& e) = 0; };
-class PointerExitHandler { public: virtual ~PointerExitHandler() = default; virtual void onPointerExit(PointerEventData& e) = 0; };
-class PointerDownHandler { public: virtual ~PointerDownHandler() = default; virtual void onPointerDown(PointerEventData& e) = 0; };
-class PointerUpHandler { public: virtual ~PointerUpHandler() = default; virtual void onPointerUp(PointerEventData& e) = 0; };
-class PointerClickHandler { public: virtual ~PointerClickHandler() = default; virtual void onPointerClick(PointerEventData& e) = 0; };
-class InitializePotentialDragHandler { public: virtual ~InitializePotentialDragHandler() = default; virtual void onInitializePotentialDrag(PointerEventData& e) = 0; };
-class BeginDragHandler { public: virtual ~BeginDragHandler() = default; virtual void onBeginDrag(PointerEventData& e) = 0; };
-class DragHandler { public: virtual ~DragHandler() = default; virtual void onDrag(PointerEventData& e) = 0; };
-class EndDragHandler { public: virtual ~EndDragHandler() = default; virtual void onEndDrag(PointerEventData& e) = 0; };
-class ScrollHandler { public: virtual ~ScrollHandler() = default; virtual void onScroll(PointerEventData& e) = 0; };
+class PointerEnterHandler {
+ public:
+  virtual ~PointerEnterHandler() = default;
+  virtual void onPointerEnter(PointerEventData& e) = 0;
+};
+class PointerExitHandler {
+ public:
+  virtual ~PointerExitHandler() = default;
+  virtual void onPointerExit(PointerEventData& e) = 0;
+};
+class PointerDownHandler {
+ public:
+  virtual ~PointerDownHandler() = default;
+  virtual void onPointerDown(PointerEventData& e) = 0;
+};
+class PointerUpHandler {
+ public:
+  virtual ~PointerUpHandler() = default;
+  virtual void onPointerUp(PointerEventData& e) = 0;
+};
+class PointerClickHandler {
+ public:
+  virtual ~PointerClickHandler() = default;
+  virtual void onPointerClick(PointerEventData& e) = 0;
+};
+class InitializePotentialDragHandler {
+ public:
+  virtual ~InitializePotentialDragHandler() = default;
+  virtual void onInitializePotentialDrag(PointerEventData& e) = 0;
+};
+class BeginDragHandler {
+ public:
+  virtual ~BeginDragHandler() = default;
+  virtual void onBeginDrag(PointerEventData& e) = 0;
+};
+class DragHandler {
+ public:
+  virtual ~DragHandler() = default;
+  virtual void onDrag(PointerEventData& e) = 0;
+};
+class EndDragHandler {
+ public:
+  virtual ~EndDragHandler() = default;
+  virtual void onEndDrag(PointerEventData& e) = 0;
+};
+class ScrollHandler {
+ public:
+  virtual ~ScrollHandler() = default;
+  virtual void onScroll(PointerEventData& e) = 0;
+};
 
 // A component that can hold the keyboard focus.
 class KeyboardHandler {
@@ -141,7 +181,8 @@ class EventSystem {
  public:
   // Fills `out` with the cameras that draw to the screen, in drawing order (ascending depth; of
   // equal depths the later one draws on top), for a screen of that size.
-  using CameraSource = std::function<void(Engine&, Vec2 screenSize, std::vector<RaycastCamera>& out)>;
+  using CameraSource =
+      std::function<void(Engine&, Vec2 screenSize, std::vector<RaycastCamera>& out)>;
 
   // Adds the Input-stage hook and provides itself as the engine's EventSystem service. Create it
   // after the backend's own Input hook (if it has one) so the frame's events are in by then.

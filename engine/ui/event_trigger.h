@@ -37,7 +37,9 @@ class EventTrigger : public Component,
   void onPointerDown(PointerEventData& e) override { pointerDown.invoke(e.pointerId); }
   void onPointerUp(PointerEventData& e) override { pointerUp.invoke(e.pointerId); }
   void onPointerClick(PointerEventData& e) override { pointerClick.invoke(e.pointerId); }
-  void onInitializePotentialDrag(PointerEventData& e) override { initializePotentialDrag.invoke(e.pointerId); }
+  void onInitializePotentialDrag(PointerEventData& e) override {
+    initializePotentialDrag.invoke(e.pointerId);
+  }
   void onBeginDrag(PointerEventData& e) override { beginDrag.invoke(e.pointerId); }
   void onDrag(PointerEventData& e) override { drag.invoke(e.pointerId); }
   void onEndDrag(PointerEventData& e) override { endDrag.invoke(e.pointerId); }

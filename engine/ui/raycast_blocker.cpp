@@ -13,7 +13,9 @@ bool RectMask::raycastPasses(const Node& candidate, Vec2 world) const {
   return &candidate == &node() || nodeContainsWorldPoint(node(), world);
 }
 
-WARDROBE_COMPONENT(RaycastBlocker, "RaycastBlocker") { t.field("raycastTarget", &RaycastBlocker::raycastTarget); }
+WARDROBE_COMPONENT(RaycastBlocker, "RaycastBlocker") {
+  t.field("raycastTarget", &RaycastBlocker::raycastTarget);
+}
 
 WARDROBE_COMPONENT(RectMask, "RectMask") {}
 

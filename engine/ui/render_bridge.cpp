@@ -3,7 +3,8 @@
 #include "engine/core/node.h"
 #include "engine/ui/event_system.h"
 
-#if __has_include("engine/render/camera_component.h") && __has_include("engine/render/image_component.h")
+#if __has_include("engine/render/camera_component.h") && \
+                  __has_include("engine/render/image_component.h")
 #define WARDROBE_UI_HAS_RENDER 1
 #include "engine/render/camera_component.h"
 #include "engine/render/image_component.h"
@@ -17,7 +18,8 @@ namespace engine::ui_bridge {
 bool renderCameras(Engine& engine, Vec2 screenSize, std::vector<RaycastCamera>& out) {
   size_t before = out.size();
   for (Camera* camera : activeCameras(engine)) {
-    if (camera->target() || !camera->isActiveAndEnabled()) continue;  // draws into a texture, not the screen
+    if (camera->target() || !camera->isActiveAndEnabled())
+      continue;  // draws into a texture, not the screen
     OrthoCamera view = camera->view();
     RaycastCamera c;
     c.position = view.position;

@@ -75,9 +75,13 @@ void ScrollView::setNormalizedPosition(Vec2 value) {
   notifyIfMoved();
 }
 
-void ScrollView::SetVerticalNormalizedPosition(float value) { setNormalizedPosition({normalizedPosition().x, value}); }
+void ScrollView::SetVerticalNormalizedPosition(float value) {
+  setNormalizedPosition({normalizedPosition().x, value});
+}
 
-void ScrollView::SetHorizontalNormalizedPosition(float value) { setNormalizedPosition({value, normalizedPosition().y}); }
+void ScrollView::SetHorizontalNormalizedPosition(float value) {
+  setNormalizedPosition({value, normalizedPosition().y});
+}
 
 void ScrollView::moveContent(Vec2 delta) {
   Node* c = content.get();
@@ -137,9 +141,12 @@ void ScrollView::onScroll(PointerEventData& e) {
   if (!content || !isActiveAndEnabled()) return;
   Vec2 d = e.scrollDelta;
   Vec2 move;
-  if (vertical && !horizontal) move.y = -(std::abs(d.x) > std::abs(d.y) ? d.x : d.y);
-  else if (horizontal && !vertical) move.x = std::abs(d.x) >= std::abs(d.y) ? -d.x : d.y;
-  else move = {-d.x, -d.y};
+  if (vertical && !horizontal)
+    move.y = -(std::abs(d.x) > std::abs(d.y) ? d.x : d.y);
+  else if (horizontal && !vertical)
+    move.x = std::abs(d.x) >= std::abs(d.y) ? -d.x : d.y;
+  else
+    move = {-d.x, -d.y};
   move = move * scrollSensitivity;
   Rect c = contentRect();
   c.x += move.x;

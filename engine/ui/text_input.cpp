@@ -26,10 +26,14 @@ Chars splitChars(const std::string& s) {
     uint8_t b = static_cast<uint8_t>(s[i]);
     size_t len = 0;
     uint32_t cp = 0, min = 0;
-    if (b < 0x80) len = 1, cp = b;
-    else if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, min = 0x10000;
+    if (b < 0x80)
+      len = 1, cp = b;
+    else if (b >= 0xC2 && b <= 0xDF)
+      len = 2, cp = b & 0x1F, min = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+      len = 3, cp = b & 0x0F, min = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+      len = 4, cp = b & 0x07, min = 0x10000;
     bool ok = len > 0;
     for (size_t k = 1; ok && k < len; ++k) {
       ok = cont(i + k);
@@ -59,7 +63,8 @@ int TextInput::length() const { return static_cast<int>(splitChars(text).size())
 void TextInput::SetText(std::string value) {
   std::string before = text;
   Chars chars = splitChars(value);
-  if (characterLimit > 0 && static_cast<int>(chars.size()) > characterLimit) chars.resize(characterLimit);
+  if (characterLimit > 0 && static_cast<int>(chars.size()) > characterLimit)
+    chars.resize(characterLimit);
   text = join(chars);
   caret_ = static_cast<int>(chars.size());
   changed(before);
@@ -96,21 +101,30 @@ void TextInput::onFocusLost() {
 void TextInput::onKeyDown(const std::string& key) {
   if (!focused_) return;
   if (key == "Return" || key == "Keypad Enter" || key == "Enter" || key == "Escape") {
-    if (auto* events = engine().service<EventSystem>(); events && events->focus() == this) events->setFocus(nullptr);
-    else onFocusLost();
+    if (auto* events = engine().service<EventSystem>(); events && events->focus() == this)
+      events->setFocus(nullptr);
+    else
+      onFocusLost();
     return;
   }
   Chars chars = splitChars(text);
   int n = static_cast<int>(chars.size());
   caret_ = std::clamp(caret_, 0, n);
   std::string before = text;
-  if (key == "Backspace" && caret_ > 0) chars.erase(chars.begin() + --caret_);
-  else if (key == "Delete" && caret_ < n) chars.erase(chars.begin() + caret_);
-  else if (key == "Left") caret_ = std::max(0, caret_ - 1);
-  else if (key == "Right") caret_ = std::min(n, caret_ + 1);
-  else if (key == "Home") caret_ = 0;
-  else if (key == "End") caret_ = n;
-  else return;
+  if (key == "Backspace" && caret_ > 0)
+    chars.erase(chars.begin() + --caret_);
+  else if (key == "Delete" && caret_ < n)
+    chars.erase(chars.begin() + caret_);
+  else if (key == "Left")
+    caret_ = std::max(0, caret_ - 1);
+  else if (key == "Right")
+    caret_ = std::min(n, caret_ + 1);
+  else if (key == "Home")
+    caret_ = 0;
+  else if (key == "End")
+    caret_ = n;
+  else
+    return;
   text = join(chars);
   changed(before);
 }

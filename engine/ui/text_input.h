@@ -3,8 +3,8 @@
 // or Escape ends the edit, as does a press anywhere else.
 //
 // Scene type "TextInput". Fields: "text", "characterLimit" (characters, 0 = none),
-// "interactable", "textLabel" (the node of the label that shows the text; optional), "placeholder" (a node
-// shown while the text is empty; optional), "onValueChanged" and "onEndEdit" (bindings; the
+// "interactable", "textLabel" (the node of the label that shows the text; optional), "placeholder"
+// (a node shown while the text is empty; optional), "onValueChanged" and "onEndEdit" (bindings; the
 // argument is the text). Bindable methods: "SetText" (text), "Clear", "Focus", "SetInteractable"
 // (bool).
 //
@@ -21,7 +21,10 @@
 
 namespace engine {
 
-class TextInput : public Component, public PointerClickHandler, public KeyboardHandler, public Inspectable {
+class TextInput : public Component,
+                  public PointerClickHandler,
+                  public KeyboardHandler,
+                  public Inspectable {
  public:
   std::string text;
   int characterLimit = 0;

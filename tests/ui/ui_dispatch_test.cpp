@@ -55,7 +55,8 @@ TEST_F(UiTest, AClickNeedsPressAndReleaseOverTheSameButton) {
 
 TEST_F(UiTest, TheTopmostRaycastTargetBlocksWhatIsBelow) {
   // The cover is later in the tree, so drawn above the button.
-  load(buttonScene(R"(, {"name": "Cover", "size": [540, 960], "components": [{"type": "RaycastBlocker"}]})"));
+  load(buttonScene(
+      R"(, {"name": "Cover", "size": [540, 960], "components": [{"type": "RaycastBlocker"}]})"));
   auto* counter = get<Counter>("Counter");
   Node* cover = node("Cover");  // found by name only while active
   tap({0, 0});
@@ -78,7 +79,9 @@ TEST_F(UiTest, TheTopmostRaycastTargetBlocksWhatIsBelow) {
 
 TEST_F(UiTest, ALaterSceneIsAboveAnEarlierOne) {
   load(buttonScene());
-  load(R"({"nodes": [{"name": "Sheet", "size": [200, 200], "components": [{"type": "RaycastBlocker"}]}]})", "Over");
+  load(
+      R"({"nodes": [{"name": "Sheet", "size": [200, 200], "components": [{"type": "RaycastBlocker"}]}]})",
+      "Over");
   tap({0, 0});
   EXPECT_EQ(get<Counter>("Counter")->count, 0);
   tap({0, 150});
@@ -86,12 +89,14 @@ TEST_F(UiTest, ALaterSceneIsAboveAnEarlierOne) {
 }
 
 TEST_F(UiTest, EventsBubbleToTheNearestHandlerAndStopThere) {
-  load(R"({"nodes": [{"name": "Outer", "size": [300, 300], "components": [{"type": "TestProbe", "tag": "outer"}],
+  load(
+      R"({"nodes": [{"name": "Outer", "size": [300, 300], "components": [{"type": "TestProbe", "tag": "outer"}],
     "children": [{"name": "Inner", "size": [100, 100], "components": [{"type": "TestProbe", "tag": "inner"}],
       "children": [{"name": "Icon", "size": [40, 40], "components": [{"type": "RaycastBlocker"}]}]}]}]})");
   tap({0, 0}, /*touch*/ 0);
   // Hover enter/exit go to every node on the path; down/up/click only to the nearest handler.
-  EXPECT_EQ(journal(), (Journal{"inner.enter", "outer.enter", "inner.down", "inner.up", "inner.click", "inner.exit", "outer.exit"}));
+  EXPECT_EQ(journal(), (Journal{"inner.enter", "outer.enter", "inner.down", "inner.up",
+                                "inner.click", "inner.exit", "outer.exit"}));
 
   journal().clear();
   tap({80, 80});
@@ -106,7 +111,8 @@ TEST_F(UiTest, AHandlerThatUsesTheEventStopsTheOthersOnItsNode) {
   journal().clear();
   node("N")->getComponent<ui_test::Probe>()->useEvents = false;
   tap({0, 0}, 0, true);
-  EXPECT_EQ(journal(), (Journal{"a.enter", "b.enter", "a.down", "b.down", "a.up", "b.up", "a.click", "b.click", "a.exit", "b.exit"}));
+  EXPECT_EQ(journal(), (Journal{"a.enter", "b.enter", "a.down", "b.down", "a.up", "b.up", "a.click",
+                                "b.click", "a.exit", "b.exit"}));
 }
 
 TEST_F(UiTest, ADestroyedHandlerIsSkippedMidGesture) {
@@ -130,17 +136,21 @@ TEST_F(UiTest, AClickBindingToADestroyedTargetIsSkipped) {
 }
 
 TEST_F(UiTest, DragBeginsOnlyPastTheThresholdAndKeepsTheClickWhenTheSameNodeTakesIt) {
-  load(R"({"nodes": [{"name": "T", "size": [200, 200], "components": [{"type": "RaycastBlocker"}, {"type": "TestTriggerProbe"}]}]})");
+  load(
+      R"({"nodes": [{"name": "T", "size": [200, 200], "components": [{"type": "RaycastBlocker"}, {"type": "TestTriggerProbe"}]}]})");
   drag({0, 0}, {9, 0}, 3);
-  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.up", "t.click"})) << "9 px is below the 10 px threshold";
+  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.up", "t.click"}))
+      << "9 px is below the 10 px threshold";
 
   journal().clear();
   drag({0, 0}, {0, 30}, 3);  // 10 px per step
-  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.begin", "t.drag", "t.drag", "t.drag", "t.up", "t.click", "t.end"}));
+  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.begin", "t.drag", "t.drag", "t.drag",
+                                "t.up", "t.click", "t.end"}));
 
   journal().clear();
   drag({0, 0}, {150, 0}, 3);
-  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.begin", "t.drag", "t.drag", "t.drag", "t.up", "t.end"}))
+  EXPECT_EQ(journal(), (Journal{"t.down", "t.potential", "t.begin", "t.drag", "t.drag", "t.drag",
+                                "t.up", "t.end"}))
       << "released outside: no click";
 }
 
@@ -157,10 +167,12 @@ TEST_F(UiTest, TriggerBindingsReceiveThePointerId) {
 
 TEST_F(UiTest, ABeganDragOfAnotherNodeCancelsThePress) {
   // A button on a drag surface: a drag of the surface ends the button's press without a click.
-  load(R"({"nodes": [{"name": "Surface", "size": [400, 400], "components": [{"type": "RaycastBlocker"}, {"type": "TestTriggerProbe", "tag": "s"}],
+  load(
+      R"({"nodes": [{"name": "Surface", "size": [400, 400], "components": [{"type": "RaycastBlocker"}, {"type": "TestTriggerProbe", "tag": "s"}],
     "children": [{"name": "Btn", "size": [100, 100], "components": [{"type": "RaycastBlocker"}, {"type": "TestProbe", "tag": "b"}]}]}]})");
   drag({0, 0}, {0, 20}, 2, /*touch*/ 0);
-  EXPECT_EQ(journal(), (Journal{"b.enter", "b.down", "s.potential", "s.begin", "b.up", "s.drag", "s.drag", "s.end", "b.exit"}));
+  EXPECT_EQ(journal(), (Journal{"b.enter", "b.down", "s.potential", "s.begin", "b.up", "s.drag",
+                                "s.drag", "s.end", "b.exit"}));
 
   journal().clear();
   drag({0, 0}, {0, 8}, 2, 0);
@@ -194,7 +206,8 @@ TEST_F(UiTest, TwoFingersPressTwoButtonsIndependently) {
 }
 
 TEST_F(UiTest, TheMouseHoversWithoutAButton) {
-  load(R"({"nodes": [{"name": "N", "size": [100, 100], "components": [{"type": "RaycastBlocker"}, {"type": "TestProbe"}]}]})");
+  load(
+      R"({"nodes": [{"name": "N", "size": [100, 100], "components": [{"type": "RaycastBlocker"}, {"type": "TestProbe"}]}]})");
   frame([&](Input& in) { in.mouseMove(screen({200, 200})); });
   frame([&](Input& in) { in.mouseMove(screen({0, 0})); });
   frame([&](Input& in) { in.mouseMove(screen({10, 0})); });
@@ -214,7 +227,8 @@ TEST_F(UiTest, ScreenRectangleAndTapPointFollowTheCamera) {
   auto hit = events->raycast(*p);
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->node, node("Panel/Btn"));
-  EXPECT_FALSE(events->screenRect(*node("Panel/Off")).has_value()) << "inactive nodes are not shown";
+  EXPECT_FALSE(events->screenRect(*node("Panel/Off")).has_value())
+      << "inactive nodes are not shown";
 
   // A camera that shows twice the area, moved right: the same node lands elsewhere.
   events->setCameraSource([](Engine&, Vec2 size, std::vector<RaycastCamera>& out) {
@@ -250,12 +264,18 @@ TEST_F(UiTest, ButtonSubclassCanOverrideItsPointerHandling) {
   // The pattern of a list button that fires only while its press was not called off.
   struct GuardedButton : Button {
     bool on = false;
-    void onPointerDown(PointerEventData& e) override { Button::onPointerDown(e); on = true; }
+    void onPointerDown(PointerEventData& e) override {
+      Button::onPointerDown(e);
+      on = true;
+    }
     void onPointerClick(PointerEventData& e) override {
       if (on) Button::onPointerClick(e);
       on = false;
     }
-    void callOff(PointerEventData& e) { on = false; Button::onPointerUp(e); }
+    void callOff(PointerEventData& e) {
+      on = false;
+      Button::onPointerUp(e);
+    }
   };
   load(R"({"nodes": [{"name": "Counter", "components": [{"type": "TestCounter"}]},
                      {"name": "B", "size": [100, 100], "components": [{"type": "RaycastBlocker"}]}]})");
@@ -273,7 +293,8 @@ TEST_F(UiTest, ButtonSubclassCanOverrideItsPointerHandling) {
 }
 
 TEST_F(UiTest, SceneFileErrorsNameTheField) {
-  auto doc = nlohmann::json::parse(R"({"nodes": [{"name": "B", "components": [{"type": "Button", "interactable": 3}]}]})");
+  auto doc = nlohmann::json::parse(
+      R"({"nodes": [{"name": "B", "components": [{"type": "Button", "interactable": 3}]}]})");
   auto r = eng->scenes().loadFromJson("Bad", doc, "Bad.json");
   ASSERT_FALSE(r.ok());
   EXPECT_NE(r.error().message.find("interactable"), std::string::npos) << r.error().message;

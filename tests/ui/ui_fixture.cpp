@@ -35,7 +35,8 @@ WARDROBE_COMPONENT(TriggerProbe, "TestTriggerProbe") {
 void UiTest::SetUp() {
   journal().clear();
   dir = (std::filesystem::temp_directory_path() /
-         ("wardrobe-ui-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+         ("wardrobe-ui-" + std::to_string(::getpid()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name()))
             .string();
   std::filesystem::create_directories(dir);
   eng = std::make_unique<Engine>(EngineConfig{dir});

@@ -27,9 +27,15 @@ class Counter : public engine::Component {
   int count = 0;
   std::string lastText;
   float lastFloat = -1;
-  void Count() { ++count; journal().push_back(tag + ".Count"); }
+  void Count() {
+    ++count;
+    journal().push_back(tag + ".Count");
+  }
   void Take(int v) { journal().push_back(tag + ".Take(" + std::to_string(v) + ")"); }
-  void Say(std::string text) { lastText = text; journal().push_back(tag + ".Say(" + text + ")"); }
+  void Say(std::string text) {
+    lastText = text;
+    journal().push_back(tag + ".Say(" + text + ")");
+  }
   void Amount(float v) { lastFloat = v; }
 };
 
@@ -61,10 +67,15 @@ class Probe : public engine::Component,
 class TriggerProbe : public engine::EventTrigger {
  public:
   std::string tag = "t";
-  void onPointerDown(engine::PointerEventData& e) override { journal().push_back(tag + ".down"); EventTrigger::onPointerDown(e); }
+  void onPointerDown(engine::PointerEventData& e) override {
+    journal().push_back(tag + ".down");
+    EventTrigger::onPointerDown(e);
+  }
   void onPointerUp(engine::PointerEventData& e) override { journal().push_back(tag + ".up"); }
   void onPointerClick(engine::PointerEventData& e) override { journal().push_back(tag + ".click"); }
-  void onInitializePotentialDrag(engine::PointerEventData& e) override { journal().push_back(tag + ".potential"); }
+  void onInitializePotentialDrag(engine::PointerEventData& e) override {
+    journal().push_back(tag + ".potential");
+  }
   void onBeginDrag(engine::PointerEventData& e) override { journal().push_back(tag + ".begin"); }
   void onDrag(engine::PointerEventData& e) override { journal().push_back(tag + ".drag"); }
   void onEndDrag(engine::PointerEventData& e) override { journal().push_back(tag + ".end"); }

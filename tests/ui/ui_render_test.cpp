@@ -13,7 +13,8 @@ namespace {
 using Journal = std::vector<std::string>;
 
 TEST_F(UiTest, ImagesBlockAndCamerasMapTheScreen) {
-  load(R"({"nodes": [{"name": "Cam", "position": [100, 0], "components": [{"type": "Camera", "orthographicSize": 480}]},
+  load(
+      R"({"nodes": [{"name": "Cam", "position": [100, 0], "components": [{"type": "Camera", "orthographicSize": 480}]},
     {"name": "Counter", "components": [{"type": "TestCounter"}]},
     {"name": "Btn", "position": [100, 0], "size": [100, 50], "components": [{"type": "Image"},
       {"type": "Button", "onClick": [{"target": "Counter", "method": "Count"}]}]},
@@ -36,8 +37,10 @@ TEST_F(UiTest, ACameraHitsOnlyTheNodesItDraws) {
   load(R"({"nodes": [{"name": "RootCam", "components": [{"type": "Camera"}]},
     {"name": "Counter", "components": [{"type": "TestCounter"}]},
     {"name": "Under", "size": [100, 100], "components": [{"type": "Image"},
-      {"type": "Button", "onClick": [{"target": "Counter", "method": "Take", "arg": 0}]}]}]})", "Root");
-  load(R"({"nodes": [{"name": "ScreenCam", "components": [{"type": "Camera", "depth": 1, "cullingMask": 2}]},
+      {"type": "Button", "onClick": [{"target": "Counter", "method": "Take", "arg": 0}]}]}]})",
+       "Root");
+  load(
+      R"({"nodes": [{"name": "ScreenCam", "components": [{"type": "Camera", "depth": 1, "cullingMask": 2}]},
     {"name": "Layer0", "size": [300, 300], "components": [{"type": "Image"}]},
     {"name": "Over", "layer": 1, "position": [0, 200], "size": [100, 100], "components": [{"type": "Image"},
       {"type": "Button", "onClick": [{"target": "Over", "method": "Press"}]}]}]})");
@@ -48,7 +51,8 @@ TEST_F(UiTest, ACameraHitsOnlyTheNodesItDraws) {
 }
 
 TEST_F(UiTest, AButtonTintsItsImageByState) {
-  load(R"({"nodes": [{"name": "Btn", "size": [100, 100], "components": [{"type": "Image", "color": [1, 0.5, 1, 1]},
+  load(
+      R"({"nodes": [{"name": "Btn", "size": [100, 100], "components": [{"type": "Image", "color": [1, 0.5, 1, 1]},
     {"type": "Button", "targetGraphic": "Btn", "pressedColor": [0.5, 0.5, 0.5, 1], "disabledColor": [1, 1, 1, 0.5]}]}]})");
   auto* image = node("Btn")->getComponent<Image>();
   auto* button = node("Btn")->getComponent<Button>();

@@ -16,14 +16,16 @@ std::string listScene(const std::string& scrollFields = "", const std::string& i
   std::string items;
   for (int i = 0; i < 6; ++i) {
     if (i) items += ",";
-    items += R"({"name": "Item)" + std::to_string(i) + R"(", "position": [0, )" + std::to_string(-50 - 100 * i) +
+    items += R"({"name": "Item)" + std::to_string(i) + R"(", "position": [0, )" +
+             std::to_string(-50 - 100 * i) +
              R"(], "size": [200, 100], "components": [{"type": "RaycastBlocker"},
-        {"type": "Button", "onClick": [{"target": "Counter", "method": "Take", "arg": )" + std::to_string(i) + "}]}" +
-             itemExtra + "]}";
+        {"type": "Button", "onClick": [{"target": "Counter", "method": "Take", "arg": )" +
+             std::to_string(i) + "}]}" + itemExtra + "]}";
   }
   return R"({"nodes": [{"name": "Counter", "components": [{"type": "TestCounter"}]},
     {"name": "List", "size": [200, 200], "components": [{"type": "RaycastBlocker"},
-      {"type": "ScrollView", "content": "List/Content")" + scrollFields + R"(}],
+      {"type": "ScrollView", "content": "List/Content")" +
+         scrollFields + R"(}],
       "children": [{"name": "Content", "position": [0, 100], "size": [200, 600], "pivot": [0.5, 1], "children": [)" +
          items + "]}]}]}";
 }
@@ -66,7 +68,9 @@ TEST_F(UiTest, DraggingTheListFollowsThePointerAndCancelsTheItemsPress) {
 TEST_F(UiTest, TheWheelScrollsByTheSensitivity) {
   load(listScene());
   auto* list = get<ScrollView>("List");
-  frame([&](Input& in) { in.wheel({0, -1}, screen({0, 0})); });  // towards the user: further down the list
+  frame([&](Input& in) {
+    in.wheel({0, -1}, screen({0, 0}));
+  });  // towards the user: further down the list
   EXPECT_FLOAT_EQ(node("List/Content")->position.y, 140);
   EXPECT_FLOAT_EQ(list->verticalNormalizedPosition(), 0.9f);
   frame([&](Input& in) { in.wheel({0, 3}, screen({0, 0})); });
@@ -128,11 +132,21 @@ TEST_F(UiTest, ValueChangesReachTheirBinding) {
 class Forwarder : public EventTrigger {
  public:
   Ref<ScrollView> list;
-  void onInitializePotentialDrag(PointerEventData& e) override { if (list) list->onInitializePotentialDrag(e); }
-  void onBeginDrag(PointerEventData& e) override { if (list) list->onBeginDrag(e); }
-  void onDrag(PointerEventData& e) override { if (list) list->onDrag(e); }
-  void onEndDrag(PointerEventData& e) override { if (list) list->onEndDrag(e); }
-  void onScroll(PointerEventData& e) override { if (list) list->onScroll(e); }
+  void onInitializePotentialDrag(PointerEventData& e) override {
+    if (list) list->onInitializePotentialDrag(e);
+  }
+  void onBeginDrag(PointerEventData& e) override {
+    if (list) list->onBeginDrag(e);
+  }
+  void onDrag(PointerEventData& e) override {
+    if (list) list->onDrag(e);
+  }
+  void onEndDrag(PointerEventData& e) override {
+    if (list) list->onEndDrag(e);
+  }
+  void onScroll(PointerEventData& e) override {
+    if (list) list->onScroll(e);
+  }
 };
 
 WARDROBE_COMPONENT(Forwarder, "TestForwarder") {
@@ -145,7 +159,8 @@ TEST_F(UiTest, ItemsCanForwardDragsAndWheelToTheList) {
   auto* list = get<ScrollView>("List");
   drag({0, 40}, {0, 70}, 3);  // scrolls 30 and stays over Item0
   EXPECT_FLOAT_EQ(node("List/Content")->position.y, 130);
-  EXPECT_EQ(journal(), (Journal{"c.Take(0)"})) << "the same node took press and drag: still a click";
+  EXPECT_EQ(journal(), (Journal{"c.Take(0)"}))
+      << "the same node took press and drag: still a click";
 
   journal().clear();
   drag({0, 70}, {0, -10}, 2);  // back down (held at the top), ends over Item1

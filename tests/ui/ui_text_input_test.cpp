@@ -18,14 +18,17 @@ std::string fieldScene(const std::string& fields = "") {
     {"name": "Field", "size": [300, 60], "components": [{"type": "RaycastBlocker"}, {"type": "TextInput",
       "placeholder": "Field/Hint",
       "onValueChanged": [{"target": "Counter", "method": "Say"}],
-      "onEndEdit": [{"target": "Counter", "method": "Take", "arg": 9}])" + fields + R"(}],
+      "onEndEdit": [{"target": "Counter", "method": "Take", "arg": 9}])" +
+         fields + R"(}],
       "children": [{"name": "Hint", "size": [10, 10]}]},
     {"name": "Elsewhere", "position": [0, -300], "size": [100, 100], "components": [{"type": "RaycastBlocker"}]}]})";
 }
 
 class UiTextInputTest : public UiTest {
  protected:
-  void type(const std::string& text) { frame([&](Input& in) { in.text(text); }); }
+  void type(const std::string& text) {
+    frame([&](Input& in) { in.text(text); });
+  }
   void press(const std::string& key) {
     frame([&](Input& in) {
       in.keyDown(key);
@@ -62,15 +65,19 @@ TEST_F(UiTextInputTest, EditingKeysWorkOnCharactersNotBytes) {
     int caret;
   };
   const Step steps[] = {
-      {"Backspace", nullptr, "aé日", 3}, {"Left", nullptr, "aé日", 2},  {"Backspace", nullptr, "a日", 1},
-      {nullptr, "X", "aX日", 2},          {"Home", nullptr, "aX日", 0},  {"Delete", nullptr, "X日", 0},
-      {"Left", nullptr, "X日", 0},        {"End", nullptr, "X日", 2},    {"Right", nullptr, "X日", 2},
-      {"Delete", nullptr, "X日", 2},      {"Backspace", nullptr, "X", 1}, {"Backspace", nullptr, "", 0},
+      {"Backspace", nullptr, "aé日", 3}, {"Left", nullptr, "aé日", 2},
+      {"Backspace", nullptr, "a日", 1},  {nullptr, "X", "aX日", 2},
+      {"Home", nullptr, "aX日", 0},      {"Delete", nullptr, "X日", 0},
+      {"Left", nullptr, "X日", 0},       {"End", nullptr, "X日", 2},
+      {"Right", nullptr, "X日", 2},      {"Delete", nullptr, "X日", 2},
+      {"Backspace", nullptr, "X", 1},    {"Backspace", nullptr, "", 0},
       {"Backspace", nullptr, "", 0},
   };
   for (const Step& s : steps) {
-    if (s.key) press(s.key);
-    else type(s.text);
+    if (s.key)
+      press(s.key);
+    else
+      type(s.text);
     EXPECT_EQ(field()->text, s.expect) << (s.key ? s.key : s.text);
     EXPECT_EQ(field()->caret(), s.caret) << (s.key ? s.key : s.text);
   }
