@@ -17,7 +17,11 @@ std::filesystem::path FromEnv(const char* name, const char* fallback) {
 }
 }  // namespace
 
-std::filesystem::path SourceDir() { return FromEnv("WARDROBE_SOURCE_DIR", "."); }
+// Without the variable, the tree this file was compiled from (tests/world/ is two levels down).
+std::filesystem::path SourceDir() {
+  return FromEnv("WARDROBE_SOURCE_DIR",
+                 std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().c_str());
+}
 std::filesystem::path BinDir() { return FromEnv("WARDROBE_BIN_DIR", "build/bin"); }
 
 std::string ReadText(const std::filesystem::path& path) {
