@@ -1,0 +1,149 @@
+// wardrobe-stringtable: merges the per-language string sources of one table into the table
+// shape the game reads: a JSON array of rows of strings, row 0 the header ["id", "JA", "AF",
+// ..., "AR"] with one column per game language (Dutch is "NL " with its blank), then one row
+// per string id.
+//
+//   wardrobe-stringtable --out TABLE.json SOURCE...
+//
+// A source is TABLE.LANG.json: a JSON object from string id to text (comments allowed), LANG
+// being a column name in lower case without blanks ("ja", "en", "nl", "zh1", "id_in"). The
+// English source is required. A cell a language lacks is filled from English (from Japanese
+// where English lacks the id too, with a warning). Ids keep the order of the English source,
+// followed by ids that only other languages have.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::array<const char*, 42> kColumns = {
+    "JA", "AF", "AM", "IT", "ID_IN", "UK", "ET", "NL ", "CA", "EL", "HR", "SV", "ZU", "ES",
+    "SK", "SL", "SW", "SR", "TH", "CS", "DA", "DE", "TR", "NO", "HU", "HI", "FIL", "FI",
+    "FR", "BG", "PL", "PT", "MS", "LV", "LT", "RO", "RU", "EN", "KO", "ZH1", "ZH2", "AR"};
+constexpr int kJa = 0, kEn = 37;
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "wardrobe-stringtable: %s\n", why.c_str());
+  return 1;
+}
+
+// "nl" -> 7: the column whose name, lower-cased without blanks, is the code.
+int columnOf(const std::string& code) {
+  for (size_t i = 0; i < kColumns.size(); ++i) {
+    std::string name = kColumns[i];
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == code) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path out;
+  std::vector<fs::path> sources;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else sources.push_back(a);
+  }
+  if (out.empty() || sources.empty()) return fail("usage: wardrobe-stringtable --out TABLE.json SOURCE...");
+
+  std::array<std::map<std::string, std::string>, 42> cells;
+  std::array<std::vector<std::string>, 42> order;
+  std::array<bool, 42> have{};
+  std::string table;
+  for (const auto& src : sources) {
+    // TABLE.LANG.json
+    std::string stem = src.stem().string();
+    size_t dot = stem.rfind('.');
+    if (dot == std::string::npos || src.extension() != ".json") {
+      return fail(src.string() + ": a source is named TABLE.LANG.json");
+    }
+    std::string name = stem.substr(0, dot), code = stem.substr(dot + 1);
+    if (!table.empty() && name != table) return fail(src.string() + ": another table than " + table);
+    table = name;
+    int col = columnOf(code);
+    if (col < 0) return fail(src.string() + ": unknown language \"" + code + "\"");
+    if (have[col]) return fail(src.string() + ": a second source for " + code);
+    have[col] = true;
+    std::ifstream in(src);
+    if (!in) return fail("cannot read " + src.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    json doc;
+    try {
+      doc = json::parse(text.str(), nullptr, true, true);
+    } catch (const json::parse_error& e) {
+      return fail(src.string() + ": " + e.what());
+    }
+    if (!doc.is_object()) return fail(src.string() + ": not a JSON object of id -> text");
+    for (auto& [id, value] : doc.items()) {
+      if (!value.is_string()) return fail(src.string() + ": the text of " + id + " is not a string");
+      if (id.empty()) return fail(src.string() + ": an empty id");
+      if (!cells[col].emplace(id, value.get<std::string>()).second) {
+        return fail(src.string() + ": " + id + " twice");
+      }
+      order[col].push_back(id);
+    }
+  }
+  if (!have[kEn]) return fail("table " + table + " has no English source (" + table + ".en.json)");
+
+  std::vector<std::string> ids;
+  std::map<std::string, bool> seen;
+  auto addIds = [&](int col) {
+    for (const auto& id : order[col])
+      if (seen.emplace(id, true).second) ids.push_back(id);
+  };
+  addIds(kEn);
+  for (int c = 0; c < 42; ++c) addIds(c);
+
+  json rows = json::array();
+  json header = json::array({"id"});
+  for (const char* c : kColumns) header.push_back(c);
+  rows.push_back(header);
+  for (const auto& id : ids) {
+    auto cell = [&](int col) -> const std::string* {
+      auto it = cells[col].find(id);
+      return it == cells[col].end() ? nullptr : &it->second;
+    };
+    const std::string* fallback = cell(kEn);
+    if (!fallback) {
+      std::fprintf(stderr, "wardrobe-stringtable: warning: %s: %s has no English text\n", table.c_str(), id.c_str());
+      fallback = cell(kJa);
+    }
+    json row = json::array({id});
+    for (int c = 0; c < 42; ++c) {
+      const std::string* v = cell(c);
+      row.push_back(v ? *v : fallback ? *fallback : std::string());
+    }
+    rows.push_back(std::move(row));
+  }
+
+  // One row per line: readable in a diff, still the plain table shape.
+  std::string text = "[\n";
+  for (size_t i = 0; i < rows.size(); ++i) text += rows[i].dump() + (i + 1 < rows.size() ? ",\n" : "\n");
+  text += "]\n";
+  fs::path tmp = out;
+  tmp += ".tmp";
+  {
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o << text;
+    if (!o.flush()) return fail("cannot write " + tmp.string());
+  }
+  std::error_code ec;
+  fs::rename(tmp, out, ec);
+  if (ec) return fail("cannot write " + out.string() + ": " + ec.message());
+  return 0;
+}
