@@ -185,7 +185,8 @@ class EventSystem {
       std::function<void(Engine&, Vec2 screenSize, std::vector<RaycastCamera>& out)>;
 
   // Adds the Input-stage hook and provides itself as the engine's EventSystem service. Create it
-  // after the backend's own Input hook (if it has one) so the frame's events are in by then.
+  // after the backend's own Input hook (if it has one) so the frame's events are in by then, and
+  // destroy it before the engine. Each frame it reads the engine's Input service.
   explicit EventSystem(Engine& engine);
   ~EventSystem();
   EventSystem(const EventSystem&) = delete;

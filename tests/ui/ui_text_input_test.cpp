@@ -1,5 +1,6 @@
 // Text fields: focus by click, typing, editing keys, the character limit, checked input, and
 // the value-changed and end-edit bindings.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "ui_fixture.h"
@@ -102,6 +103,54 @@ TEST_F(UiTextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
   field()->SetText("0123456");
   EXPECT_EQ(field()->text, "0123");
   EXPECT_EQ(field()->caret(), 4);
+}
+
+// Valid UTF-8 without control characters, as the field promises to keep.
+bool cleanUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = s[i];
+    int len = b < 0x80                 ? 1
+              : b >= 0xC2 && b <= 0xDF ? 2
+              : b >= 0xE0 && b <= 0xEF ? 3
+              : b >= 0xF0 && b <= 0xF4 ? 4
+                                       : 0;
+    if (!len || i + len > s.size()) return false;
+    uint32_t cp = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+      unsigned char c = s[i + k];
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp < 0x20 ||
+        cp == 0x7F)
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+TEST_F(UiTextInputTest, RandomBytesNeverLeaveBrokenTextOrPassTheLimit) {
+  load(fieldScene(R"(, "characterLimit": 12)"));
+  tap({0, 0});
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+  const char* keys[] = {"Backspace", "Delete", "Left", "Right", "Home", "End"};
+  int longest = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    for (int n = next() % 6; n > 0; --n) bytes += static_cast<char>(next());
+    if (next() % 3 == 0)
+      press(keys[next() % 6]);
+    else
+      type(bytes);
+    ASSERT_TRUE(cleanUtf8(field()->text)) << "round " << round;
+    ASSERT_LE(field()->length(), 12);
+    ASSERT_GE(field()->caret(), 0);
+    ASSERT_LE(field()->caret(), field()->length());
+    longest = std::max(longest, field()->length());
+  }
+  EXPECT_EQ(longest, 12) << "the run reached the limit";
 }
 
 TEST_F(UiTextInputTest, ReturnOrAPressElsewhereEndsTheEdit) {
