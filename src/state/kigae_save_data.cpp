@@ -89,14 +89,15 @@ std::vector<uint8_t> KigaeSaveData::SaveDataToByte(const KigaeSaveData& record) 
 }
 
 std::optional<KigaeSaveData> KigaeSaveData::SaveDataFromByte(std::span<const uint8_t> buffer) {
-  if (buffer.size() < SaveDataByteSize()) return std::nullopt;
-  KigaeSaveData record;
+  std::optional<KigaeSaveData> out;  // one named result, built in place
+  if (buffer.size() < SaveDataByteSize()) return out;
+  KigaeSaveData& record = out.emplace();
   // The text runs up to the last non-zero byte; zero bytes before it are kept as characters.
   size_t end = kIDPassBytes;
   while (end > 0 && buffer[kOffIDPass + end - 1] == 0) --end;
   for (size_t i = 0; i < end; ++i) appendLatin1(record.IDPass, buffer[kOffIDPass + i]);
   SaveFlagOnlyDataFromByte(record, buffer, kOffFlagPart);
-  return record;
+  return out;
 }
 
 KigaeSaveData* KigaeSaveData::SaveFlagOnlyDataFromByte(KigaeSaveData& record,
@@ -106,6 +107,6 @@ KigaeSaveData* KigaeSaveData::SaveFlagOnlyDataFromByte(KigaeSaveData& record,
     return nullptr;
   std::span<const uint8_t> in = buffer.subspan(set_num, SaveFlagOnlyDataByteSize());
   record.flag.assign(in.begin(), in.begin() + kOffGridInPart);
-  record.kigae = SaveData::GridFromByte(in, kOffGridInPart);
+  SaveData::GridFromByte(in, kOffGridInPart, record.kigae);
   return &record;
 }

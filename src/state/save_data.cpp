@@ -28,31 +28,6 @@ void SaveData::ResetSaveData() {
   for (auto& row : kigae) row.fill(0);
 }
 
-void SaveData::SetByteFromInt(std::span<uint8_t> buffer, int32_t value, size_t offset) {
-  assert(offset <= buffer.size() && buffer.size() - offset >= 4);
-  auto u = static_cast<uint32_t>(value);
-  for (size_t i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t SaveData::SetByteToInt(std::span<const uint8_t> buffer, size_t offset) {
-  assert(offset <= buffer.size() && buffer.size() - offset >= 4);
-  uint32_t u = 0;
-  for (size_t i = 0; i < 4; ++i) u |= static_cast<uint32_t>(buffer[offset + i]) << (8 * i);
-  return static_cast<int32_t>(u);
-}
-
-void SaveData::SetGridToByte(const KigaeGrid& grid, std::span<uint8_t> buffer, size_t offset) {
-  for (size_t c = 0; c < 2; ++c)
-    for (size_t k = 0; k < 5; ++k) SetByteFromInt(buffer, grid[c][k], offset + (c * 5 + k) * 4);
-}
-
-KigaeGrid SaveData::GridFromByte(std::span<const uint8_t> buffer, size_t offset) {
-  KigaeGrid grid{};
-  for (size_t c = 0; c < 2; ++c)
-    for (size_t k = 0; k < 5; ++k) grid[c][k] = SetByteToInt(buffer, offset + (c * 5 + k) * 4);
-  return grid;
-}
-
 void SaveData::SetDataToByte(const SaveData& record, std::span<uint8_t> buffer, size_t set_num) {
   assert(set_num <= buffer.size() && buffer.size() - set_num >= SaveDataByteSize());
   std::span<uint8_t> out = buffer.subspan(set_num, SaveDataByteSize());
@@ -76,10 +51,12 @@ std::vector<uint8_t> SaveData::SaveDataToByte(const SaveData& record) {
 
 std::optional<SaveData> SaveData::SaveDataFromByte(std::span<const uint8_t> buffer,
                                                    size_t set_num) {
-  if (set_num > buffer.size() || buffer.size() - set_num < SaveDataByteSize())
-    return std::nullopt;
+  // One named result on every path, so it is built in place: a record built elsewhere and
+  // copied in stalls on store-to-load forwarding and doubles the decode time.
+  std::optional<SaveData> out;
+  if (set_num > buffer.size() || buffer.size() - set_num < SaveDataByteSize()) return out;
   std::span<const uint8_t> in = buffer.subspan(set_num, SaveDataByteSize());
-  SaveData record;
+  SaveData& record = out.emplace();
   record.bgNo = SetByteToInt(in, kOffBgNo);
   record.bgm = in[kOffBgm] != 0;
   record.se = in[kOffSe] != 0;
@@ -87,6 +64,6 @@ std::optional<SaveData> SaveData::SaveDataFromByte(std::span<const uint8_t> buff
   record.scriptSkip = (in[kOffSwitches] & kScriptSkipBit) != 0;
   std::copy_n(in.begin() + kOffFlag, kFlagBytes, record.flag.begin());
   record.langChange = SetByteToInt(in, kOffLang);
-  record.kigae = GridFromByte(in, kOffKigae);
-  return record;
+  GridFromByte(in, kOffKigae, record.kigae);
+  return out;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,13 +46,32 @@ class SaveData {
   static std::optional<SaveData> SaveDataFromByte(std::span<const uint8_t> buffer,
                                                   size_t set_num = 0);
 
-  // The record's own little-endian int32 writer and reader (same encoding as TevMain's).
-  static void SetByteFromInt(std::span<uint8_t> buffer, int32_t value, size_t offset);
-  static int32_t SetByteToInt(std::span<const uint8_t> buffer, size_t offset);
+  // The record's own little-endian int32 writer and reader (same encoding as TevMain's). The
+  // four bytes must lie inside buffer. Inline: the codecs call them for every field.
+  static void SetByteFromInt(std::span<uint8_t> buffer, int32_t value, size_t offset) {
+    assert(offset <= buffer.size() && buffer.size() - offset >= 4);
+    auto u = static_cast<uint32_t>(value);
+    buffer[offset] = static_cast<uint8_t>(u);
+    buffer[offset + 1] = static_cast<uint8_t>(u >> 8);
+    buffer[offset + 2] = static_cast<uint8_t>(u >> 16);
+    buffer[offset + 3] = static_cast<uint8_t>(u >> 24);
+  }
+  static int32_t SetByteToInt(std::span<const uint8_t> buffer, size_t offset) {
+    assert(offset <= buffer.size() && buffer.size() - offset >= 4);
+    return static_cast<int32_t>(uint32_t{buffer[offset]} | uint32_t{buffer[offset + 1]} << 8 |
+                                uint32_t{buffer[offset + 2]} << 16 |
+                                uint32_t{buffer[offset + 3]} << 24);
+  }
 
   // Writes and reads a grid as ten int32 values, row by row.
-  static void SetGridToByte(const KigaeGrid& grid, std::span<uint8_t> buffer, size_t offset);
-  static KigaeGrid GridFromByte(std::span<const uint8_t> buffer, size_t offset);
+  static void SetGridToByte(const KigaeGrid& grid, std::span<uint8_t> buffer, size_t offset) {
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t k = 0; k < 5; ++k) SetByteFromInt(buffer, grid[c][k], offset + (c * 5 + k) * 4);
+  }
+  static void GridFromByte(std::span<const uint8_t> buffer, size_t offset, KigaeGrid& grid) {
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t k = 0; k < 5; ++k) grid[c][k] = SetByteToInt(buffer, offset + (c * 5 + k) * 4);
+  }
 
   bool operator==(const SaveData&) const = default;
 };
