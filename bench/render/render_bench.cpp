@@ -1,6 +1,8 @@
 // One frame of a typical screen into a 540 x 960 target: 200 sprites (64 to 256 pixels, some
 // translucent, some tinted, a quarter scaled) and 40 pre-rendered text bitmaps, drawn by the
 // engine's rasteriser and, as the baseline, by SDL's software renderer on an SDL_Surface.
+// The scene variant runs whole engine frames of a 300-node scene (a camera, 60 empty group
+// nodes, 200 sprite images and 40 text images) through the render step.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,13 @@
 #include <random>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/core.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/image_component.h"
 #include "engine/render/render.h"
+#include "engine/render/render_system.h"
 
 using namespace engine;
 
@@ -114,6 +122,51 @@ void engineFrame(benchmark::State& state, bool rotated, FilterMode filter) {
   }
 }
 
+// A whole engine frame of the same sprites as Image components in a 300-node scene.
+void engineSceneFrame(benchmark::State& state, FilterMode filter) {
+  Frame f = makeFrame(false);
+  nlohmann::json groups = nlohmann::json::array();
+  for (int g = 0; g < 60; ++g) groups.push_back({{"name", "Group" + std::to_string(g)}, {"children", nlohmann::json::array()}});
+  for (size_t i = 0; i < f.sprites.size(); ++i) {
+    const Sprite& s = f.sprites[i];
+    const Bitmap& b = f.pictures[s.texture];
+    float w = b.width * s.scale, h = b.height * s.scale;
+    groups[i % 60]["children"].push_back({{"name", "Sprite" + std::to_string(i)},
+                                          {"position", {s.x + w / 2 - kWidth / 2, kHeight / 2 - (s.y + h / 2)}},
+                                          {"size", {w, h}},
+                                          {"components", {{{"type", "Image"}}}}});
+  }
+  nlohmann::json doc = {{"nodes",
+                         {{{"name", "Camera"}, {"components", {{{"type", "Camera"}, {"orthographicSize", kHeight / 2}}}}},
+                          {{"name", "Canvas"}, {"children", groups}}}}};
+  Engine engine(EngineConfig{});
+  Bitmap framebuffer(kWidth, kHeight);
+  RenderSystem renderer(engine, framebuffer);
+  Result<Scene*> scene = engine.scenes().loadFromJson("Bench", doc, "bench.json");
+  if (!scene) {
+    state.SkipWithError(scene.error().message.c_str());
+    return;
+  }
+  std::vector<TexturePtr> textures;
+  for (const Bitmap& b : f.pictures) {
+    textures.push_back(Texture::fromBitmap(b));
+    textures.back()->filter = filter;
+  }
+  for (size_t i = 0; i < f.sprites.size(); ++i) {
+    Node* node = engine.scenes().findNode("Sprite" + std::to_string(i));
+    auto* image = node->getComponent<Image>();
+    image->setTexture(textures[f.sprites[i].texture]);
+    image->color = f.sprites[i].tint;
+  }
+  engine.frame(1 / 60.f);
+  if (renderer.drawnLastFrame() != 240) state.SkipWithError("the scene did not draw every image");
+  for (auto _ : state) {
+    engine.frame(1 / 60.f);
+    benchmark::DoNotOptimize(framebuffer.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
 
 void sdlFrame(benchmark::State& state, bool rotated) {
@@ -155,6 +208,8 @@ void sdlFrame(benchmark::State& state, bool rotated) {
 void BM_Engine_Frame_Nearest(benchmark::State& s) { engineFrame(s, false, FilterMode::Nearest); }
 void BM_Engine_Frame_Bilinear(benchmark::State& s) { engineFrame(s, false, FilterMode::Bilinear); }
 void BM_Sdl_Frame(benchmark::State& s) { sdlFrame(s, false); }
+void BM_Engine_SceneFrame_Nearest(benchmark::State& s) { engineSceneFrame(s, FilterMode::Nearest); }
+void BM_Engine_SceneFrame_Bilinear(benchmark::State& s) { engineSceneFrame(s, FilterMode::Bilinear); }
 void BM_Engine_RotatedFrame_Nearest(benchmark::State& s) { engineFrame(s, true, FilterMode::Nearest); }
 void BM_Engine_RotatedFrame_Bilinear(benchmark::State& s) { engineFrame(s, true, FilterMode::Bilinear); }
 void BM_Sdl_RotatedFrame(benchmark::State& s) { sdlFrame(s, true); }
@@ -164,6 +219,8 @@ void BM_Sdl_RotatedFrame(benchmark::State& s) { sdlFrame(s, true); }
 BENCHMARK(BM_Sdl_Frame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_Frame_Nearest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_Frame_Bilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_SceneFrame_Nearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_SceneFrame_Bilinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sdl_RotatedFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_RotatedFrame_Nearest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Engine_RotatedFrame_Bilinear)->Unit(benchmark::kMillisecond);

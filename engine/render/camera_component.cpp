@@ -1,6 +1,8 @@
 #include "engine/render/camera_component.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/core/types.h"
 
 namespace engine {
@@ -37,6 +39,15 @@ void RenderTexture::resize(int w, int h) {
   texture_ = Texture::create(width, height);
   texture_->filter = filter;
   texture_->name = name();
+}
+
+RenderTexture* RenderTexture::find(Engine& engine, const std::string& name) {
+  for (Scene* scene : engine.scenes().scenes())
+    for (const auto& root : scene->roots()) {
+      Node* node = root->name == name ? root.get() : root->findDeep(name);
+      if (RenderTexture* rt = node ? node->getComponent<RenderTexture>() : nullptr) return rt;
+    }
+  return nullptr;
 }
 
 OrthoCamera Camera::view() const { return {hasNode() ? node().worldPosition() : Vec2{}, orthographicSize}; }

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Engine;
+
 // A named texture that cameras can draw into and that others read back (a room picture for the
 // memo pad, the dressed characters for sharing). Its name is its node's name. Scene type
 // "RenderTexture"; fields "width", "height", "filter" (0 nearest, 1 bilinear).
@@ -21,6 +23,10 @@ class RenderTexture : public Component {
   const std::string& name() const;
   // Makes a new texture of that size (the old one stays with whoever holds it).
   void resize(int width, int height);
+
+  // The render texture on the first node of that name over the loaded scenes (inactive nodes
+  // included), or nullptr.
+  static RenderTexture* find(Engine& engine, const std::string& name);
 
  protected:
   void awake() override { texture(); }

@@ -13,6 +13,10 @@
 //              element x + y * width.
 //   uv         0..1 over a texture, v up (0 = bottom edge), for sprite-sheet sub-rectangles.
 //
+// Components live beside this header: image_component.h (Image), camera_component.h (Camera,
+// RenderTexture) and render_system.h (the frame's render step and the Drawable interface that
+// other subsystems' components implement to draw themselves).
+//
 // Threading: nothing here is synchronised. Decoding and encoding PNG touch only their arguments
 // and may run on worker threads; textures and canvases belong to the main thread.
 #pragma once

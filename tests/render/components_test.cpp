@@ -167,7 +167,9 @@ TEST_F(RenderScene, RenderTexturesAndReadBack) {
       {"type": "Camera", "orthographicSize": 4, "clearColor": "#00000000", "targetTexture": "Room#RenderTexture"}]},
     {"name": "Far", "position": [96, 2], "size": [8, 4], "components": [{"type": "Image", "color": "#FF0000"}]}
   ]})");
-  auto* room = engine->scenes().findNode("Room")->getComponent<RenderTexture>();
+  auto* room = RenderTexture::find(*engine, "Room");
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(RenderTexture::find(*engine, "Nowhere"), nullptr);
   TexturePtr texture = room->texture();
   ASSERT_EQ(texture->width(), 16);
   EXPECT_EQ(texture->name, "Room");
