@@ -46,6 +46,8 @@ class Checker {
     CheckLocks();
     CheckCardRooms();
     CheckOutfitTable();
+    CheckRemarks();
+    CheckWarp();
     if (world_.hintRooms != std::vector<int>{70}) problems_.push_back("world table: the hint button belongs to room 70 only");
     if (problems_.empty()) Simulate();
     return problems_;
@@ -378,6 +380,42 @@ class Checker {
       if (row.no != next[row.kind]++) problems_.push_back(where + ": piece numbers of a kind must run 1, 2, 3 ... in table order");
       if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0) problems_.push_back(where + ": a piece without a flag needs cards or coins");
       if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0)) problems_.push_back(where + ": a first-play piece is free");
+    }
+  }
+
+  // Remarks use the information-line numbers between the item descriptions (1 to 13) and the
+  // fixed texts (100 on), each number once, so that a remark never shows another's text.
+  void CheckRemarks() {
+    std::map<int, int> owner;
+    for (const Room& r : world_.rooms) {
+      for (const Remark& m : r.remarks) {
+        if (m.remark < 14 || m.remark > 99) {
+          Problem(r.no, "remark " + std::to_string(m.remark) + " is outside 14 to 99");
+        } else if (auto [it, fresh] = owner.emplace(m.remark, r.no); !fresh) {
+          Problem(r.no, "remark " + std::to_string(m.remark) + " is already used by room " + std::to_string(it->second));
+        }
+      }
+    }
+  }
+
+  // Group 0 is always shown; groups 1 to 3 appear with the story of their area.
+  void CheckWarp() {
+    const std::string when[] = {"", "SCRIPT_002", "SCRIPT_003", "SCRIPT_004"};
+    if (world_.warp.size() != 4) {
+      problems_.push_back("world table: the warp list has 4 groups");
+      return;
+    }
+    for (int g = 0; g < 4; ++g) {
+      const WarpGroup& group = world_.warp[g];
+      if (group.group != g || group.when != when[g]) {
+        problems_.push_back("world table: warp group " + std::to_string(g) + " must be shown " +
+                            (when[g].empty() ? std::string("always") : "after " + when[g]));
+      }
+      for (int no : group.rooms) {
+        const Room* r = world_.Find(no);
+        if (!r) problems_.push_back("world table: warp group " + std::to_string(g) + " names room " + std::to_string(no) + ", which does not exist");
+        else if (r->area != g) Problem(no, "is in area " + std::to_string(r->area) + " but listed in warp group " + std::to_string(g));
+      }
     }
   }
 

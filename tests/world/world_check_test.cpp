@@ -108,6 +108,10 @@ const Broken kBroken[] = {
     {"UnknownFlag",
      [](json& w) { RoomOf(w, 13)["hotspots"][1]["closed"]["F"][0] = "BG099_CLEAR"; },
      "room 13: unknown flag BG099_CLEAR"},
+    {"DuplicateRemark", [](json& w) { RoomOf(w, 4)["remarks"][0]["remark"] = 15; },
+     "room 4: remark 15 is already used by room 3"},
+    {"WarpIntoLaterArea", [](json& w) { w["warp"][0]["rooms"].push_back(43); },
+     "room 43: is in area 3 but listed in warp group 0"},
     {"MissingRoom", [](json& w) { w["rooms"].erase(w["rooms"].begin() + 40); },
      "room 41: missing from the table"},
 };
