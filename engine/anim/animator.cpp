@@ -1,0 +1,318 @@
+#include <algorithm>
+
+#include "engine/anim/anim.h"
+#include "engine/anim/controller.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/types.h"
+
+namespace engine {
+namespace anim {
+
+// Steps every running Animator of one engine at Stage::Animation. Shared by the Animators that
+// use it, so it exists exactly while some Animator of that engine does.
+class AnimationSystem : public std::enable_shared_from_this<AnimationSystem> {
+ public:
+  explicit AnimationSystem(Engine& engine) : engine_(engine) {
+    hook_ = engine.addHook(Stage::Animation, [this](Engine& e) { run(e.deltaTime()); });
+    engine.provide(this);
+  }
+  ~AnimationSystem() {
+    engine_.removeHook(hook_);
+    if (engine_.service<AnimationSystem>() == this) engine_.provide<AnimationSystem>(nullptr);
+  }
+
+  static std::shared_ptr<AnimationSystem> of(Engine& engine) {
+    if (auto* s = engine.service<AnimationSystem>()) return s->shared_from_this();
+    return std::make_shared<AnimationSystem>(engine);
+  }
+
+  void add(Animator* a) {
+    if (std::find(running_.begin(), running_.end(), a) == running_.end()) running_.push_back(a);
+  }
+  void remove(Animator* a) {
+    auto it = std::find(running_.begin(), running_.end(), a);
+    if (it == running_.end()) return;
+    // A clip may switch off a node holding another Animator while the list is walked.
+    if (stepping_) *it = nullptr, holes_ = true;
+    else running_.erase(it);
+  }
+
+ private:
+  void run(float dt) {
+    stepping_ = true;
+    for (size_t i = 0; i < running_.size(); ++i)
+      if (Animator* a = running_[i]) a->step(dt);
+    stepping_ = false;
+    if (holes_) running_.erase(std::remove(running_.begin(), running_.end(), nullptr), running_.end());
+    holes_ = false;
+  }
+
+  Engine& engine_;
+  int hook_ = 0;
+  std::vector<Animator*> running_;
+  bool stepping_ = false;
+  bool holes_ = false;
+};
+
+}  // namespace anim
+
+using namespace anim;
+
+namespace {
+
+bool holds(const Transition& t, const std::vector<int>& values, float nt) {
+  if (t.hasExitTime && nt < t.exitTime) return false;
+  for (const Condition& c : t.conditions) {
+    int v = values[c.param];
+    bool ok = false;
+    switch (c.op) {
+      case Op::If: ok = v != 0; break;
+      case Op::IfNot: ok = v == 0; break;
+      case Op::Equals: ok = v == c.value; break;
+      case Op::NotEquals: ok = v != c.value; break;
+      case Op::Greater: ok = v > c.value; break;
+      case Op::Less: ok = v < c.value; break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Writes bound tracks at clip time t, blended over what the nodes hold by `weight`.
+void writePose(std::vector<Binding>& bindings, float t, float weight) {
+  for (Binding& b : bindings) {
+    if (b.alive.expired()) continue;
+    float v[4];
+    b.track->evaluate(t, b.cursor, v);
+    const Property& p = *b.track->property;
+    if (weight < 1) {
+      float cur[4];
+      p.read(*b.node, b.colour, cur);
+      for (int k = 0; k < p.width; ++k) v[k] = cur[k] + (v[k] - cur[k]) * weight;
+    }
+    p.write(*b.node, b.colour, v);
+  }
+}
+
+}  // namespace
+
+Animator::Animator() = default;
+Animator::~Animator() = default;
+
+void Animator::awake() {
+  if (controller.empty()) {
+    log::error("Animator on \"", node().path(), "\": no controller file is set");
+    return;
+  }
+  auto loaded = loadController(engine().assetDir(), controller);
+  if (!loaded) {
+    log::error("Animator on \"", node().path(), "\": ", loaded.error().message);
+    return;
+  }
+  controller_ = loaded.value();
+  system_ = AnimationSystem::of(engine());
+  restart();
+}
+
+void Animator::onEnable() {
+  if (!controller_) return;
+  restart();
+  bind();
+  system_->add(this);
+}
+
+void Animator::onDisable() {
+  if (system_) system_->remove(this);
+}
+
+void Animator::onDestroy() {
+  if (system_) system_->remove(this);
+  system_.reset();
+}
+
+void Animator::restart() {
+  values_.clear();
+  for (const Param& p : controller_->params) values_.push_back(p.type == kTrigger ? 0 : p.defaultValue);
+  layers_.assign(controller_->layers.size(), LayerRun{});
+  for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = controller_->layers[i].defaultState;
+}
+
+void Animator::bind() {
+  bool report = !boundOnce_;
+  boundOnce_ = true;
+  bindings_.assign(controller_->layers.size(), {});
+  for (size_t li = 0; li < controller_->layers.size(); ++li) {
+    const Layer& layer = controller_->layers[li];
+    bindings_[li].resize(layer.states.size());
+    for (size_t si = 0; si < layer.states.size(); ++si) {
+      const State& state = layer.states[si];
+      if (!state.clip) continue;
+      for (const Track& track : state.clip->tracks) {
+        Node* target = track.path.empty() ? &node() : node().findChild(track.path);
+        AnimatedColor* colour = nullptr;
+        if (target && track.property->colour) {
+          for (const auto& c : target->components())
+            if ((colour = dynamic_cast<AnimatedColor*>(c.get()))) break;
+        }
+        if (!target || (track.property->colour && !colour)) {
+          if (report)
+            log::error("Animator on \"", node().path(), "\": clip ", state.clip->name, " keys ", track.property->name,
+                       " of \"", track.path, "\", ",
+                       target ? "which shows no colour" : "which is not a node below it", "; the track is skipped");
+          continue;
+        }
+        bindings_[li][si].push_back(Binding{&track, target, target->weak_from_this(), colour, 0});
+      }
+    }
+  }
+}
+
+void Animator::step(float dt) {
+  if (!controller_) return;
+  for (size_t i = 0; i < layers_.size(); ++i) stepLayer(static_cast<int>(i), dt);
+  for (size_t i = 0; i < layers_.size(); ++i) applyLayer(static_cast<int>(i));
+}
+
+void Animator::stepLayer(int index, float dt) {
+  const Layer& layer = controller_->layers[index];
+  LayerRun& run = layers_[index];
+  if (run.next < 0) {
+    const State& current = layer.states[run.state];
+    float nt = normalizedTime(current, run.time);
+    const Transition* fired = nullptr;
+    for (const Transition& t : layer.anyState)
+      if (t.to != run.state && holds(t, values_, nt)) { fired = &t; break; }
+    if (!fired)
+      for (const Transition& t : current.transitions)
+        if (holds(t, values_, nt)) { fired = &t; break; }
+    if (fired) {
+      for (const Condition& c : fired->conditions)
+        if (controller_->params[c.param].type == kTrigger) values_[c.param] = 0;
+      if (fired->duration <= 0) {
+        run.state = fired->to;
+        run.time = 0;
+      } else {
+        run.next = fired->to;
+        run.nextTime = 0;
+        run.fadeElapsed = 0;
+        run.fadeDuration = fired->duration;
+      }
+    }
+  }
+  run.time += double(dt) * layer.states[run.state].speed;
+  if (run.next >= 0) {
+    run.nextTime += double(dt) * layer.states[run.next].speed;
+    run.fadeElapsed += dt;
+    if (run.fadeElapsed >= run.fadeDuration) {
+      run.state = run.next;
+      run.time = run.nextTime;
+      run.next = -1;
+    }
+  }
+}
+
+void Animator::applyLayer(int index) {
+  const Layer& layer = controller_->layers[index];
+  const LayerRun& run = layers_[index];
+  if (layer.weight <= 0) return;
+  auto& states = bindings_[index];
+  writePose(states[run.state], clipTime(layer.states[run.state], run.time), layer.weight);
+  if (run.next >= 0) {
+    float w = layer.weight * std::min(1.f, run.fadeElapsed / run.fadeDuration);
+    writePose(states[run.next], clipTime(layer.states[run.next], run.nextTime), w);
+  }
+}
+
+bool Animator::canRun(const char* call, const std::string& name) const {
+  if (!controller_) return false;
+  if (!isActiveAndEnabled()) {
+    log::debug("Animator on \"", node().path(), "\": ", call, "(\"", name, "\") ignored while inactive");
+    return false;
+  }
+  return true;
+}
+
+int Animator::findParam(const std::string& name, int type, const char* call) const {
+  if (!controller_) return -1;
+  int i = controller_->findParam(name);
+  if (i >= 0 && controller_->params[i].type == type) return i;
+  static constexpr const char* kTypeNames[] = {"bool", "int", "trigger"};
+  log::warnOnce("Animator on \"" + node().path() + "\": " + call + "(\"" + name + "\"): " + controller_->file +
+                (i < 0 ? " has no such parameter" : " declares it as another type than " + std::string(kTypeNames[type])) +
+                "; ignored");
+  return -1;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+  if (!canRun("SetTrigger", name)) return;
+  if (int i = findParam(name, kTrigger, "SetTrigger"); i >= 0) values_[i] = 1;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+  if (!canRun("ResetTrigger", name)) return;
+  if (int i = findParam(name, kTrigger, "ResetTrigger"); i >= 0) values_[i] = 0;
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+  if (!canRun("SetBool", name)) return;
+  if (int i = findParam(name, kBool, "SetBool"); i >= 0) values_[i] = value;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+  if (!canRun("SetInteger", name)) return;
+  if (int i = findParam(name, kInt, "SetInteger"); i >= 0) values_[i] = value;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+  int i = findParam(name, kBool, "GetBool");
+  return i >= 0 && values_[i] != 0;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+  int i = findParam(name, kInt, "GetInteger");
+  return i >= 0 ? values_[i] : 0;
+}
+
+void Animator::Play(const std::string& state) { Play(state, 0); }
+
+void Animator::Play(const std::string& state, int layer) {
+  if (!canRun("Play", state)) return;
+  int s = hasLayer(layer) ? controller_->layers[layer].findState(state) : -1;
+  if (s < 0) {
+    log::warnOnce("Animator on \"" + node().path() + "\": Play(\"" + state + "\", " + std::to_string(layer) +
+                  "): no such state in " + controller_->file);
+    return;
+  }
+  layers_[layer] = LayerRun{};
+  layers_[layer].state = s;
+}
+
+int Animator::layerCount() const { return controller_ ? static_cast<int>(controller_->layers.size()) : 0; }
+
+AnimatorState Animator::stateInfo(int layer, int state, double time) const {
+  const State& s = controller_->layers[layer].states[state];
+  return AnimatorState{s.name, normalizedTime(s, time), s.length, s.loop};
+}
+
+AnimatorState Animator::GetCurrentState(int layer) const {
+  if (!hasLayer(layer)) return AnimatorState{"", 1, 0, false};
+  return stateInfo(layer, layers_[layer].state, layers_[layer].time);
+}
+
+AnimatorState Animator::GetNextState(int layer) const {
+  if (!IsInTransition(layer)) return AnimatorState{"", 0, 0, false};
+  return stateInfo(layer, layers_[layer].next, layers_[layer].nextTime);
+}
+
+bool Animator::IsInTransition(int layer) const { return hasLayer(layer) && layers_[layer].next >= 0; }
+
+WARDROBE_COMPONENT(Animator, "Animator") {
+  t.field("controller", &Animator::controller);
+  t.method("SetTrigger", &Animator::SetTrigger);
+  t.method("ResetTrigger", &Animator::ResetTrigger);
+  t.method("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play));
+}
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+// Private to engine/anim: the parsed forms of controller and clip files, and what an Animator
+// binds them to. The file formats are documented in anim.h.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/result.h"
+
+namespace engine {
+class Node;
+class AnimatedColor;
+}  // namespace engine
+
+namespace engine::anim {
+
+// ---------------------------------------------------------------------------------------------
+// Clips
+
+enum class Curve : uint8_t { Linear, EaseIn, EaseOut, EaseInOut, Step };
+
+// A keyed property: how many floats it has and how it is read from and written to a node.
+struct Property {
+  const char* name;
+  int width;
+  bool colour;  // goes through AnimatedColor
+  void (*read)(const Node& node, const AnimatedColor* colour, float* out);
+  void (*write)(Node& node, AnimatedColor* colour, const float* in);
+};
+const Property* findProperty(const std::string& name);
+
+struct Key {
+  float t = 0;
+  float v[4] = {0, 0, 0, 0};
+  Curve curve = Curve::Linear;
+};
+
+struct Track {
+  std::string path;
+  const Property* property = nullptr;
+  std::vector<Key> keys;  // sorted by time, at least one
+
+  // The value at clip time t; `cursor` remembers the segment between calls.
+  void evaluate(float t, uint32_t& cursor, float* out) const;
+};
+
+struct Clip {
+  std::string name;
+  float length = 0;
+  std::vector<Track> tracks;
+};
+
+Result<std::shared_ptr<const Clip>> parseClip(const nlohmann::json& doc, const std::string& name);
+// Reads a clip file (cached by path for the run).
+Result<std::shared_ptr<const Clip>> loadClip(const std::filesystem::path& assetDir, const std::string& file);
+
+// ---------------------------------------------------------------------------------------------
+// Controllers
+
+enum ParamType : int { kBool = 0, kInt = 1, kTrigger = 2 };
+
+struct Param {
+  std::string name;
+  ParamType type = kBool;
+  int defaultValue = 0;
+};
+
+enum class Op : uint8_t { If, IfNot, Equals, NotEquals, Greater, Less };
+
+struct Condition {
+  int param = 0;
+  Op op = Op::If;
+  int value = 0;
+};
+
+struct Transition {
+  int to = 0;
+  std::vector<Condition> conditions;
+  bool hasExitTime = false;
+  float exitTime = 0;
+  float duration = 0;  // seconds
+};
+
+struct State {
+  std::string name;
+  std::shared_ptr<const Clip> clip;
+  float length = 0;
+  float speed = 1;
+  bool loop = false;
+  std::vector<Transition> transitions;
+};
+
+struct Layer {
+  std::string name;
+  float weight = 1;
+  int defaultState = 0;
+  std::vector<State> states;
+  std::vector<Transition> anyState;
+
+  int findState(const std::string& name) const;
+};
+
+struct Controller {
+  std::string file;
+  std::vector<Param> params;
+  std::vector<Layer> layers;
+
+  int findParam(const std::string& name) const;
+};
+
+// Parses a controller document; clip paths are read from `assetDir`. A transition naming an
+// unknown parameter is dropped with a logged error (the rest of the controller works); an
+// unknown state, property or a malformed document is an error naming the file and the place.
+Result<std::shared_ptr<const Controller>> parseController(const nlohmann::json& doc, const std::string& file,
+                                                          const std::filesystem::path& assetDir);
+// Reads a controller file (cached by path for the run).
+Result<std::shared_ptr<const Controller>> loadController(const std::filesystem::path& assetDir,
+                                                         const std::string& file);
+
+// ---------------------------------------------------------------------------------------------
+// Run-time state of an Animator
+
+// One track of one state's clip bound to a node. The node is checked through `alive` before
+// every write, so a target destroyed at run time is skipped.
+struct Binding {
+  const Track* track = nullptr;
+  Node* node = nullptr;
+  std::weak_ptr<Node> alive;
+  AnimatedColor* colour = nullptr;
+  uint32_t cursor = 0;
+};
+
+struct LayerRun {
+  int state = 0;
+  double time = 0;
+  int next = -1;  // cross-fade target, -1 for none
+  double nextTime = 0;
+  float fadeElapsed = 0;
+  float fadeDuration = 0;
+};
+
+// Seconds of clip time for a state at `time` seconds since it was entered.
+float clipTime(const State& state, double time);
+float normalizedTime(const State& state, double time);
+
+}  // namespace engine::anim
