@@ -14,9 +14,8 @@ function(wardrobe_target_defaults target)
   endif()
 endfunction()
 
-# wardrobe_test(NAME name SOURCES ... LIBS ...): one GoogleTest program per area, registered
-# with CTest test by test. Tests find the built tree through the environment variables
-# WARDROBE_BIN_DIR (build/bin) and WARDROBE_ASSET_DIR (build/assets).
+# wardrobe_test(NAME name SOURCES ... LIBS ... [PROPERTIES ...]): one GoogleTest program per
+# area, registered with CTest test by test; PROPERTIES go to gtest_discover_tests.
 function(wardrobe_test)
   if(NOT WARDROBE_BUILD_TESTS)
     return()
@@ -26,11 +25,19 @@ function(wardrobe_test)
   wardrobe_target_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT
-      "WARDROBE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;WARDROBE_ASSET_DIR=${WARDROBE_ASSET_DIR};WARDROBE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-      ${T_PROPERTIES})
+  # Test programs find the built tree through WARDROBE_BIN_DIR, WARDROBE_ASSET_DIR and
+  # WARDROBE_SOURCE_DIR; tests/test_env.cpp sets them (unless already set) from these values,
+  # so a test runs the same from CTest and by hand.
+  target_sources(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/test_env.cpp)
+  target_compile_definitions(${T_NAME} PRIVATE
+    WARDROBE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    WARDROBE_TEST_ASSET_DIR="${WARDROBE_ASSET_DIR}"
+    WARDROBE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(T_PROPERTIES)
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # wardrobe_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir): a fuzz target defining
