@@ -47,6 +47,7 @@ class Checker {
     CheckCardRooms();
     CheckOutfitTable();
     CheckRemarks();
+    CheckMarks();
     CheckWarp();
     if (world_.hintRooms != std::vector<int>{70}) problems_.push_back("world table: the hint button belongs to room 70 only");
     if (problems_.empty()) Simulate();
@@ -380,6 +381,29 @@ class Checker {
       if (row.no != next[row.kind]++) problems_.push_back(where + ": piece numbers of a kind must run 1, 2, 3 ... in table order");
       if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0) problems_.push_back(where + ": a piece without a flag needs cards or coins");
       if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0)) problems_.push_back(where + ": a first-play piece is free");
+    }
+  }
+
+  void CheckMarks() {
+    std::set<std::pair<int, std::string>> known;
+    for (const FactMarks& f : MarkFacts()) {
+      known.insert({f.room, std::string(f.field)});
+      const Room* room = world_.Find(f.room);
+      const Marks* m = nullptr;
+      for (const Marks& c : room->marks) {
+        if (c.field == f.field) m = &c;
+      }
+      if (!m) {
+        Problem(f.room, "the lock marks " + std::string(f.field) + " are missing");
+      } else if (m->first != ToVector(f.first) || m->second != ToVector(f.second)) {
+        Problem(f.room, "the lock marks " + std::string(f.field) + " must follow F: " + Join(ToVector(f.first)) +
+                            "; S: " + Join(ToVector(f.second)));
+      }
+    }
+    for (const Room& r : world_.rooms) {
+      for (const Marks& m : r.marks) {
+        if (!known.count({r.no, m.field})) Problem(r.no, "has no lock marks " + m.field);
+      }
     }
   }
 

@@ -168,6 +168,31 @@ constexpr FactItem kItems[] = {
     {"ITEM_ID_KUBIWA", 1, "BG051_ITEM_DOWN"},  {"ITEM_ID_SWORD", 4, "BG012_ITEM_CENTER"},
 };
 
+constexpr FactMarks kMarks[] = {
+    {1, "m_q", {"BG052_CLEAR", "BG053_CLEAR", "BG054_CLEAR"}, {"BG063_CLEAR", "CLEAR", "BG064_CLEAR"}},
+    {8, "m_q", {"BG052_CLEAR", "BG053_CLEAR", "BG054_CLEAR", "BG055_CLEAR", "BG056_CLEAR", "BG057_CLEAR"},
+     {"BG063_CLEAR", "CLEAR", "BG064_CLEAR", "BG065_CLEAR", "BG066_CLEAR", "CLEAR"}},
+    {10, "m_q", {"BG052_CLEAR", "BG053_CLEAR", "BG054_CLEAR"}, {"BG063_CLEAR", "CLEAR", "BG064_CLEAR"}},
+    {11, "m_q", {}, {"BG063_CLEAR", "CLEAR", "BG064_CLEAR"}},
+    {12, "m_q", {"BG055_CLEAR", "BG056_CLEAR", "BG057_CLEAR"}, {"BG065_CLEAR", "BG066_CLEAR", "CLEAR"}},
+    {13, "m_q", {"BG074_CLEAR"}, {"BG074_CLEAR"}},
+    {16, "m_q", {"BG074_CLEAR"}, {"BG074_CLEAR"}},
+    {17, "m_q", {"BG072_CLEAR"}, {"BG072_CLEAR"}},
+    {19, "m_q1", {"BG055_CLEAR", "BG056_CLEAR", "BG057_CLEAR"}, {}},
+    {19, "m_q2", {}, {"BG065_CLEAR", "BG066_CLEAR", "CLEAR"}},
+    {22, "m_q", {"BG072_CLEAR"}, {"BG072_CLEAR"}},
+    {24, "m_q", {"BG071_CLEAR"}, {"BG071_CLEAR"}},
+    {26, "m_q", {"BG071_CLEAR"}, {"BG071_CLEAR"}},
+    {27, "m_q", {"BG073_CLEAR"}, {"BG073_CLEAR"}},
+    {34, "m_q", {"BG058_CLEAR", "BG059_CLEAR", "BG042_CLEAR"}, {"BG067_CLEAR", "BG068_CLEAR", "CLEAR"}},
+    {35, "m_q", {"BG058_CLEAR", "BG059_CLEAR"}, {"BG067_CLEAR", "BG068_CLEAR"}},
+    {36, "m_q", {"BG058_CLEAR"}, {"BG067_CLEAR"}},
+    {39, "m_q", {"BG059_CLEAR"}, {"BG068_CLEAR"}},
+    {41, "m_q", {"BG042_CLEAR"}, {"BG042_CLEAR"}},
+    {43, "m_q", {"BG060_CLEAR", "BG061_CLEAR", "BG062_CLEAR"}, {"BG069_CLEAR", "CLEAR", "BG070_CLEAR"}},
+    {51, "m_q", {"BG060_CLEAR", "BG061_CLEAR", "BG062_CLEAR"}, {"BG069_CLEAR", "CLEAR", "BG070_CLEAR"}},
+};
+
 constexpr std::string_view kLetters[] = {"A", "B", "C", "E", "G", "L", "P", "S"};
 
 constexpr std::string_view kFirstPlayItems[] = {
@@ -199,6 +224,7 @@ std::span<const int> PlainRooms() { return kPlainRooms; }
 std::span<const FactCardRoom> CardRoomFacts() { return kCardRooms; }
 std::span<const FactScript> ScriptFacts() { return kScripts; }
 std::span<const FactItem> ItemFacts() { return kItems; }
+std::span<const FactMarks> MarkFacts() { return kMarks; }
 std::span<const std::string_view> LetterSymbols() { return kLetters; }
 std::span<const std::string_view> FirstPlayItemFlags() { return kFirstPlayItems; }
 std::span<const std::string_view> CardFlags() { return kCards; }

@@ -100,6 +100,15 @@ struct FactItem {
 };
 std::span<const FactItem> ItemFacts();
 
+// Lock marks a room class shows while their flags are not set: mark i belongs to flag i.
+struct FactMarks {
+  int room;
+  std::string_view field;
+  FlagList first;
+  FlagList second;
+};
+std::span<const FactMarks> MarkFacts();
+
 // The symbols of the letter dials, in dial order.
 std::span<const std::string_view> LetterSymbols();
 

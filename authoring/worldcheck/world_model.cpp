@@ -165,6 +165,14 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
                      r.Text(d, "trigger"), r.Int(d, "to")};
   }
   if (j.contains("lock") && j["lock"].is_object()) room.lock = ReadLock(r, j["lock"]);
+  if (j.contains("objects") && j["objects"].is_array()) {
+    for (const json& o : j["objects"]) {
+      const std::string field = r.Text(o, "field");
+      if (field.rfind("m_q", 0) == 0 && (o.contains("F") || o.contains("S"))) {
+        room.marks.push_back({field, r.Texts(o, "F"), r.Texts(o, "S")});
+      }
+    }
+  }
   if (j.contains("card") && j["card"].is_object()) room.cardFlag = r.Text(j["card"], "flag");
   return room;
 }

@@ -87,6 +87,13 @@ struct Lock {
   std::string solution;
 };
 
+// Lock marks of one field: shown while their flag is not set, per play.
+struct Marks {
+  std::string field;
+  std::vector<std::string> first;
+  std::vector<std::string> second;
+};
+
 struct Room {
   int no = 0;
   std::string cls;
@@ -97,6 +104,7 @@ struct Room {
   std::vector<Drawer> drawers;
   std::optional<Door> door;
   std::optional<Lock> lock;
+  std::vector<Marks> marks;
   std::string cardFlag;
 };
 

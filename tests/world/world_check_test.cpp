@@ -108,6 +108,12 @@ const Broken kBroken[] = {
     {"UnknownFlag",
      [](json& w) { RoomOf(w, 13)["hotspots"][1]["closed"]["F"][0] = "BG099_CLEAR"; },
      "room 13: unknown flag BG099_CLEAR"},
+    {"MarksInWrongOrder",
+     [](json& w) {
+       json& marks = RoomOf(w, 43)["objects"][1]["F"];
+       std::swap(marks[0], marks[1]);
+     },
+     "room 43: the lock marks m_q must follow F: BG060_CLEAR, BG061_CLEAR, BG062_CLEAR"},
     {"DuplicateRemark", [](json& w) { RoomOf(w, 4)["remarks"][0]["remark"] = 15; },
      "room 4: remark 15 is already used by room 3"},
     {"WarpIntoLaterArea", [](json& w) { w["warp"][0]["rooms"].push_back(43); },
