@@ -17,6 +17,13 @@ bool isMark(hb_unicode_funcs_t* uf, char32_t c) {
          (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
+// Kana and ideographs shape alike; keeping them in one run saves a shaping call per change
+// of script in every Japanese sentence.
+hb_script_t itemScript(hb_unicode_funcs_t* uf, char32_t c) {
+  hb_script_t s = hb_unicode_script(uf, c);
+  return s == HB_SCRIPT_HIRAGANA || s == HB_SCRIPT_KATAKANA ? HB_SCRIPT_HAN : s;
+}
+
 bool isNeutralScript(hb_script_t s) {
   return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
@@ -70,7 +77,7 @@ void Shaper::shape(std::span<const char32_t> text, std::span<const uint32_t> sty
   // Scripts: neutral characters (spaces, digits, punctuation, marks) join the script around
   // them so a run is not split at every space.
   scripts_.resize(n);
-  for (size_t i = 0; i < n; ++i) scripts_[i] = hb_unicode_script(uf, text[i]);
+  for (size_t i = 0; i < n; ++i) scripts_[i] = itemScript(uf, text[i]);
   size_t firstReal = 0;
   while (firstReal < n && isNeutralScript(scripts_[firstReal])) ++firstReal;
   hb_script_t last = firstReal < n ? scripts_[firstReal] : HB_SCRIPT_LATIN;

@@ -67,20 +67,29 @@ void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 off
     int x0 = std::max(0, -ox), x1 = std::min(b.width, target.width - ox);
     int y0 = std::max(0, -oy), y1 = std::min(b.height, target.height - oy);
     if (x0 >= x1 || y0 >= y1) continue;
-    float cr = std::clamp(g.color.r, 0.f, 1.f) * 255, cg = std::clamp(g.color.g, 0.f, 1.f) * 255;
-    float cb = std::clamp(g.color.b, 0.f, 1.f) * 255, ca = std::clamp(g.color.a, 0.f, 1.f) / 255;
+    auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
+    uint32_t cr = channel(g.color.r), cg = channel(g.color.g), cb = channel(g.color.b), ca = channel(g.color.a);
     for (int y = y0; y < y1; ++y) {
       const uint8_t* cov = b.coverage.data() + static_cast<size_t>(y) * b.width;
       uint8_t* px = target.at(ox + x0, oy + y);
       for (int x = x0; x < x1; ++x, px += 4) {
-        if (cov[x] == 0) continue;
-        float sa = cov[x] * ca, da = px[3] / 255.f;
-        float oa = sa + da * (1 - sa);
-        float keep = da * (1 - sa);
-        px[0] = static_cast<uint8_t>(std::lround((cr * sa + px[0] * keep) / oa));
-        px[1] = static_cast<uint8_t>(std::lround((cg * sa + px[1] * keep) / oa));
-        px[2] = static_cast<uint8_t>(std::lround((cb * sa + px[2] * keep) / oa));
-        px[3] = static_cast<uint8_t>(std::lround(oa * 255));
+        uint32_t sa = (cov[x] * ca + 127) / 255;  // source alpha, 0..255
+        if (sa == 0) continue;
+        uint32_t da = px[3];
+        if (sa == 255 || da == 0) {
+          px[0] = static_cast<uint8_t>(cr);
+          px[1] = static_cast<uint8_t>(cg);
+          px[2] = static_cast<uint8_t>(cb);
+          px[3] = static_cast<uint8_t>(sa + da * (255 - sa) / 255);
+          continue;
+        }
+        // Straight-alpha "over": out = (src * sa + dst * da * (1 - sa)) / outAlpha.
+        uint32_t keep = da * (255 - sa);  // 0..65025
+        uint32_t oa = sa * 255 + keep;    // out alpha times 255
+        px[0] = static_cast<uint8_t>((cr * sa * 255 + px[0] * keep + oa / 2) / oa);
+        px[1] = static_cast<uint8_t>((cg * sa * 255 + px[1] * keep + oa / 2) / oa);
+        px[2] = static_cast<uint8_t>((cb * sa * 255 + px[2] * keep + oa / 2) / oa);
+        px[3] = static_cast<uint8_t>((oa + 127) / 255);
       }
     }
   }
