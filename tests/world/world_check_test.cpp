@@ -39,6 +39,8 @@ struct Broken {
   const char* message;
 };
 
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.name; }
+
 class BrokenWorld : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenWorld, FailsNamingRoomAndProblem) {
