@@ -14,6 +14,11 @@
 // d.a (1 - s.a)) / out.a. Over an opaque destination (the framebuffer) that needs no division.
 #include <array>
 #include <cstring>
+#include <vector>
+
+#if defined(__SSE2__) && !defined(WARDROBE_SCALAR_RASTER)
+#include <emmintrin.h>
+#endif
 
 #include "engine/render/render.h"
 
@@ -113,6 +118,102 @@ inline uint32_t tint(uint32_t p, const Tint& t) {
   }
 }
 
+// Runs of pixels: the row loops gather premultiplied source pixels, tint them as a run and blend
+// the run. The SSE2 versions give exactly the scalar results (build with WARDROBE_SCALAR_RASTER
+// defined to compare), four pixels at a time.
+
+// A row's worth of gathered source pixels.
+uint32_t* scratch(int n) {
+  thread_local std::vector<uint32_t> buffer;
+  if (buffer.size() < static_cast<size_t>(n)) buffer.resize(static_cast<size_t>(n));
+  return buffer.data();
+}
+
+#if defined(__SSE2__) && !defined(WARDROBE_SCALAR_RASTER)
+// x * f / 255 rounded in 16-bit lanes (x, f <= 255), as div255 does.
+inline __m128i mulDiv255(__m128i x, __m128i f) {
+  __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, f), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha in all four of its 16-bit channels.
+inline __m128i alphas(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xff), 0xff); }
+#endif
+
+// The bilinear mix of texels x0, x1 on rows r0 (weight 256 - wy) and r1 (weight wy): first down
+// each column, then across (weights 0..256, truncating), identically in both versions.
+inline uint32_t bilinearTexel(const uint8_t* r0, const uint8_t* r1, int x0, int x1, uint32_t wx, uint32_t wy) {
+#if defined(__SSE2__) && !defined(WARDROBE_SCALAR_RASTER)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i top = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(load32(r0 + x0 * 4))),
+                         _mm_cvtsi32_si128(static_cast<int>(load32(r0 + x1 * 4)))), zero);
+  __m128i bottom = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(load32(r1 + x0 * 4))),
+                         _mm_cvtsi32_si128(static_cast<int>(load32(r1 + x1 * 4)))), zero);
+  __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(256 - wy))),
+                                           _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(wy)))), 8);
+  const short iw = static_cast<short>(256 - wx), w = static_cast<short>(wx);
+  __m128i h = _mm_mullo_epi16(v, _mm_setr_epi16(iw, iw, iw, iw, w, w, w, w));
+  h = _mm_srli_epi16(_mm_add_epi16(h, _mm_srli_si128(h, 8)), 8);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(h, zero)));
+#else
+  uint32_t left = lerp4(load32(r0 + x0 * 4), load32(r1 + x0 * 4), wy);
+  uint32_t right = lerp4(load32(r0 + x1 * 4), load32(r1 + x1 * 4), wy);
+  return lerp4(left, right, wx);
+#endif
+}
+
+template <Tint::Kind K>
+void tintRun(uint32_t* p, int n, const Tint& t) {
+  if constexpr (K == Tint::None) return;
+  int i = 0;
+#if defined(__SSE2__) && !defined(WARDROBE_SCALAR_RASTER)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = K == Tint::Alpha ? _mm_set1_epi16(static_cast<short>(t.a))
+                                     : _mm_setr_epi16(static_cast<short>(t.r), static_cast<short>(t.g),
+                                                      static_cast<short>(t.b), static_cast<short>(t.a),
+                                                      static_cast<short>(t.r), static_cast<short>(t.g),
+                                                      static_cast<short>(t.b), static_cast<short>(t.a));
+  for (; i + 4 <= n; i += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i lo = mulDiv255(_mm_unpacklo_epi8(v, zero), f), hi = mulDiv255(_mm_unpackhi_epi8(v, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < n; ++i) p[i] = tint<K>(p[i], t);
+}
+
+// Blends n premultiplied source pixels (4 bytes each, R first) over the destination.
+void blendRun(uint8_t* d, const uint8_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__) && !defined(WARDROBE_SCALAR_RASTER)
+  const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i c255 = _mm_set1_epi16(255);
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * 4));
+    __m128i sa = _mm_and_si128(sv, alphaMask);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alphaMask)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), sv);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
+    __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i * 4));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), alphaMask)) != 0xffff) {
+      for (int k = 0; k < 4; ++k) blend(d + (i + k) * 4, load32(s + (i + k) * 4));
+      continue;
+    }
+    // Over opaque destinations: out = s + d (255 - s.a) / 255, the alpha coming out at 255.
+    __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+    __m128i dlo = mulDiv255(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c255, alphas(slo)));
+    __m128i dhi = mulDiv255(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c255, alphas(shi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4),
+                     _mm_packus_epi16(_mm_add_epi16(slo, dlo), _mm_add_epi16(shi, dhi)));
+  }
+#endif
+  for (; i < n; ++i) blend(d + i * 4, load32(s + i * 4));
+}
+
 // One texel axis sampled along the span or down the rows: the texel index for nearest, or two
 // indices and a weight for bilinear. `lo`..`hi` bound the indices to the uv sub-rectangle so a
 // sprite never bleeds into its neighbours on the sheet.
@@ -187,7 +288,9 @@ void fillSpan(uint8_t* d, int n, uint32_t s) {
     for (int i = 0; i < n; ++i) store32(d + i * 4, s);
     return;
   }
-  for (int i = 0; i < n; ++i) blend(d + i * 4, s);
+  uint32_t* run = scratch(n);
+  std::fill(run, run + n, s);
+  blendRun(d, reinterpret_cast<const uint8_t*>(run), n);
 }
 
 // Everything a textured draw needs, fixed for the whole quad.
@@ -197,27 +300,36 @@ struct Source {
   int bx0, bx1, by0, by1;  // inclusive texel bounds of the uv rectangle (Bitmap rows)
   Tint tint;
   bool bilinear;
+  bool opaque;  // every texel opaque: untinted 1:1 rows are plain copies
 };
 
 // Nearest texels of one row: contiguous columns, or looked up per pixel.
 template <Tint::Kind K>
-void nearestRow(uint8_t* d, const uint8_t* row, const Tap* cols, int n, bool contiguous, const Tint& t) {
-  if (contiguous) {
-    const uint8_t* s = row + cols[0].i0 * 4;
-    for (int k = 0; k < n; ++k) blend(d + k * 4, tint<K>(load32(s + k * 4), t));
-  } else {
-    for (int k = 0; k < n; ++k) blend(d + k * 4, tint<K>(load32(row + cols[k].i0 * 4), t));
+void nearestRow(uint8_t* d, const uint8_t* row, const Tap* cols, int n, bool contiguous, bool opaque, const Tint& t) {
+  if constexpr (K == Tint::None) {
+    if (contiguous) {
+      if (opaque) std::memcpy(d, row + cols[0].i0 * 4, static_cast<size_t>(n) * 4);
+      else blendRun(d, row + cols[0].i0 * 4, n);
+      return;
+    }
   }
+  uint32_t* run = scratch(n);
+  if (contiguous) std::memcpy(run, row + cols[0].i0 * 4, static_cast<size_t>(n) * 4);
+  else
+    for (int k = 0; k < n; ++k) run[k] = load32(row + cols[k].i0 * 4);
+  tintRun<K>(run, n, t);
+  blendRun(d, reinterpret_cast<const uint8_t*>(run), n);
 }
 
 template <Tint::Kind K>
 void bilinearRow(uint8_t* d, const uint8_t* r0, const uint8_t* r1, uint32_t wy, const Tap* cols, int n, const Tint& t) {
+  uint32_t* run = scratch(n);
   for (int k = 0; k < n; ++k) {
     const Tap& c = cols[k];
-    uint32_t top = lerp4(load32(r0 + c.i0 * 4), load32(r0 + c.i1 * 4), c.w);
-    uint32_t bottom = lerp4(load32(r1 + c.i0 * 4), load32(r1 + c.i1 * 4), c.w);
-    blend(d + k * 4, tint<K>(lerp4(top, bottom, wy), t));
+    run[k] = bilinearTexel(r0, r1, c.i0, c.i1, c.w, wy);
   }
+  tintRun<K>(run, n, t);
+  blendRun(d, reinterpret_cast<const uint8_t*>(run), n);
 }
 
 template <Tint::Kind K>
@@ -231,7 +343,7 @@ void drawAxisAlignedRows(Bitmap& target, const Affine& toTexel, const Source& sr
     const uint8_t* r0 = src.texels + static_cast<size_t>(row.i0) * src.stride;
     // On texel centres bilinear equals nearest, and i0 is the nearest texel there.
     if (!fractional && row.w == 0) {
-      nearestRow<K>(d, r0, cols, n, contiguous, src.tint);
+      nearestRow<K>(d, r0, cols, n, contiguous, src.opaque, src.tint);
     } else {
       const uint8_t* r1 = src.texels + static_cast<size_t>(row.i1) * src.stride;
       bilinearRow<K>(d, r0, r1, row.w, cols, n, src.tint);
@@ -270,26 +382,27 @@ void drawGeneralRows(Bitmap& target, const Affine& inv, const LocalBox& box, con
     if (span.x1 <= span.x0) continue;
     Vec2 t0 = toTexel.apply({span.x0 + 0.5f, yc});
     t0 = {std::clamp(t0.x, -1e7f, 1e7f), std::clamp(t0.y, -1e7f, 1e7f)};
-    uint8_t* d = target.at(span.x0, y);
+    const int n = span.x1 - span.x0;
+    uint32_t* run = scratch(n);
     if (!src.bilinear) {
       int64_t u = std::llround(t0.x * 65536.0), v = std::llround(t0.y * 65536.0);
-      for (int x = span.x0; x < span.x1; ++x, d += 4, u += du, v += dv) {
+      for (int k = 0; k < n; ++k, u += du, v += dv) {
         int tx = clampTexel(u >> 16, src.bx0, src.bx1), ty = clampTexel(v >> 16, src.by0, src.by1);
-        blend(d, tint<K>(load32(src.texels + static_cast<size_t>(ty) * src.stride + tx * 4), src.tint));
+        run[k] = load32(src.texels + static_cast<size_t>(ty) * src.stride + tx * 4);
       }
-      continue;
+    } else {
+      int64_t u = std::llround((t0.x - 0.5) * 65536.0), v = std::llround((t0.y - 0.5) * 65536.0);
+      for (int k = 0; k < n; ++k, u += du, v += dv) {
+        int64_t ix = u >> 16, iy = v >> 16;
+        uint32_t wx = static_cast<uint32_t>((u & 0xffff) >> 8), wy = static_cast<uint32_t>((v & 0xffff) >> 8);
+        int x0 = clampTexel(ix, src.bx0, src.bx1), x1 = clampTexel(ix + 1, src.bx0, src.bx1);
+        const uint8_t* r0 = src.texels + static_cast<size_t>(clampTexel(iy, src.by0, src.by1)) * src.stride;
+        const uint8_t* r1 = src.texels + static_cast<size_t>(clampTexel(iy + 1, src.by0, src.by1)) * src.stride;
+        run[k] = bilinearTexel(r0, r1, x0, x1, wx, wy);
+      }
     }
-    int64_t u = std::llround((t0.x - 0.5) * 65536.0), v = std::llround((t0.y - 0.5) * 65536.0);
-    for (int x = span.x0; x < span.x1; ++x, d += 4, u += du, v += dv) {
-      int64_t ix = u >> 16, iy = v >> 16;
-      uint32_t wx = static_cast<uint32_t>((u & 0xffff) >> 8), wy = static_cast<uint32_t>((v & 0xffff) >> 8);
-      int x0 = clampTexel(ix, src.bx0, src.bx1), x1 = clampTexel(ix + 1, src.bx0, src.bx1);
-      const uint8_t* r0 = src.texels + static_cast<size_t>(clampTexel(iy, src.by0, src.by1)) * src.stride;
-      const uint8_t* r1 = src.texels + static_cast<size_t>(clampTexel(iy + 1, src.by0, src.by1)) * src.stride;
-      uint32_t top = lerp4(load32(r0 + x0 * 4), load32(r0 + x1 * 4), wx);
-      uint32_t bottom = lerp4(load32(r1 + x0 * 4), load32(r1 + x1 * 4), wx);
-      blend(d, tint<K>(lerp4(top, bottom, wy), src.tint));
-    }
+    tintRun<K>(run, n, src.tint);
+    blendRun(target.at(span.x0, y), reinterpret_cast<const uint8_t*>(run), n);
   }
 }
 
@@ -381,6 +494,7 @@ void Canvas::draw(const Quad& q) {
   bound((1 - q.uv.top()) * H, (1 - q.uv.y) * H, tex.height(), src.by0, src.by1);
   src.tint = tint;
   src.bilinear = tex.filter == FilterMode::Bilinear;
+  src.opaque = tex.opaque();
 
   if (axisAligned) {
     // The span is the same on every row of an unrotated quad; its rows are the bounding box's.

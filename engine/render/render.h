@@ -119,6 +119,8 @@ class Texture {
   // The pixels as of the last apply(), premultiplied by alpha, in Bitmap order (the
   // rasteriser's source). Rebuilt on first use after apply(); main thread only.
   const uint8_t* premultiplied() const;
+  // True when every texel was opaque at the last apply() (valid after premultiplied()).
+  bool opaque() const { return opaque_; }
 
  private:
   uint8_t* texel(int x, int y) { return bitmap_.at(x, bitmap_.height - 1 - y); }
@@ -128,6 +130,7 @@ class Texture {
   uint64_t version_ = 1;
   mutable std::vector<uint8_t> premultiplied_;
   mutable uint64_t premultipliedVersion_ = 0;
+  mutable bool opaque_ = false;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

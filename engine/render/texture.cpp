@@ -89,14 +89,17 @@ const uint8_t* Texture::premultiplied() const {
     premultipliedVersion_ = version_;
     const std::vector<uint8_t>& src = bitmap_.pixels;
     premultiplied_.resize(src.size());
+    uint32_t all = 255;
     for (size_t i = 0; i < src.size(); i += 4) {
       uint32_t a = src[i + 3];
+      all &= a;
       for (int c = 0; c < 3; ++c) {
         uint32_t x = src[i + c] * a + 128;
         premultiplied_[i + c] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
       }
       premultiplied_[i + 3] = static_cast<uint8_t>(a);
     }
+    opaque_ = all == 255;
   }
   return premultiplied_.data();
 }
