@@ -127,39 +127,36 @@ void setMailCall(Call& c) {
 void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
 
 void getData(Call& c) {
-  auto coins = balance(c.db, c.account);
-  auto titles = listTitles(c.db);
-  auto goals = listGoals(c.db);
-  auto reached = reachedGoals(c.db, c.account);
-  auto owned = ownedOutfits(c.db, c.account);
-  auto favourites = favouriteOutfits(c.db, c.account);
-  if (c.failed(coins) || c.failed(titles) || c.failed(goals) || c.failed(reached) ||
-      c.failed(owned) || c.failed(favourites)) {
-    return;
+  // Six independent reads, sent together: one round trip on PostgreSQL.
+  auto r = c.db.batch({balanceQuery(c.account), titlesQuery(), goalsQuery(),
+                       reachedQuery(c.account), ownedQuery(c.account), favouritesQuery(c.account)});
+  for (const auto& one : r) {
+    if (c.failed(one)) return;
   }
+  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i]); };
   nlohmann::json& j = c.out.json;
-  j["coin"] = std::get<int64_t>(coins);
-  auto& t = std::get<std::vector<Title>>(titles);
+  j["coin"] = balanceFrom(rows(0));
+  auto t = titlesFrom(rows(1));
   j["getCoinTitleNum"] = t.size();
   for (size_t n = 0; n < t.size(); ++n) {
     j["getCoinTitle" + std::to_string(n)] = {
         {"id", t[n].id}, {"title", t[n].title}, {"Android", t[n].android}, {"iOS", t[n].ios}};
   }
-  auto& g = std::get<std::vector<Goal>>(goals);
+  auto g = goalsFrom(rows(2));
   j["getCoinKindNum"] = g.size();
   for (size_t n = 0; n < g.size(); ++n) {
     j["getCoinKind" + std::to_string(n)] = {
         {"id", g[n].titleId}, {"kind", g[n].kind}, {"titleID", g[n].stringId}, {"coin", g[n].coin}};
   }
-  auto& r = std::get<std::vector<GoalRef>>(reached);
-  j["getCoinNum"] = r.size();
-  for (size_t n = 0; n < r.size(); ++n) {
-    j["getCoin" + std::to_string(n)] = {{"id", r[n].titleId}, {"kind", r[n].kind}};
+  auto reached = reachedFrom(rows(3));
+  j["getCoinNum"] = reached.size();
+  for (size_t n = 0; n < reached.size(); ++n) {
+    j["getCoin" + std::to_string(n)] = {{"id", reached[n].titleId}, {"kind", reached[n].kind}};
   }
-  auto& o = std::get<std::vector<int64_t>>(owned);
+  auto o = idsFrom(rows(4));
   j["KigaeNum"] = o.size();
   for (size_t n = 0; n < o.size(); ++n) j["kigae" + std::to_string(n)] = o[n];
-  auto& f = std::get<std::vector<int64_t>>(favourites);
+  auto f = idsFrom(rows(5));
   j["OkiniiriNum"] = f.size();
   for (size_t n = 0; n < f.size(); ++n) j["Okiniiri" + std::to_string(n)] = f[n];
 }

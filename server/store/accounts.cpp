@@ -2,6 +2,7 @@
 
 #include "server/core/clock.h"
 #include "server/core/secrets.h"
+#include "server/store/transaction.h"
 
 namespace server {
 
@@ -48,7 +49,9 @@ DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
 }
 
 DbResult<bool> setMail(Session& s, int64_t id, const std::string& mail) {
-  auto r = s.query("UPDATE accounts SET mail = $2 WHERE id = $1", {id, mail});
+  auto r = transact<Rows>(s, [&](Session& tx) {
+    return tx.query("UPDATE accounts SET mail = $2 WHERE id = $1", {id, mail});
+  });
   if (auto* e = std::get_if<DbError>(&r)) return *e;
   return std::get<Rows>(r).affected == 1;
 }

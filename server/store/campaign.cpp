@@ -6,35 +6,60 @@
 
 namespace server {
 
-DbResult<std::vector<Title>> listTitles(Session& s) {
-  auto r = s.query("SELECT id, title, android, ios FROM titles ORDER BY id", {});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+Statement titlesQuery() { return {"SELECT id, title, android, ios FROM titles ORDER BY id", {}}; }
+
+Statement goalsQuery() {
+  return {"SELECT title_id, kind, string_id, coin, name FROM goals ORDER BY title_id, kind", {}};
+}
+
+Statement reachedQuery(int64_t account) {
+  return {"SELECT title_id, kind FROM reached_goals WHERE account_id = $1 ORDER BY title_id, kind",
+          {account}};
+}
+
+std::vector<Title> titlesFrom(const Rows& rows) {
   std::vector<Title> out;
-  for (const Row& row : std::get<Rows>(r).rows) {
+  for (const Row& row : rows.rows) {
     out.push_back({row.integer(0), row.text(1), row.text(2), row.integer(3)});
   }
   return out;
 }
 
-DbResult<std::vector<Goal>> listGoals(Session& s) {
-  auto r = s.query("SELECT title_id, kind, string_id, coin, name FROM goals ORDER BY title_id, kind",
-                   {});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+std::vector<Goal> goalsFrom(const Rows& rows) {
   std::vector<Goal> out;
-  for (const Row& row : std::get<Rows>(r).rows) {
+  for (const Row& row : rows.rows) {
     out.push_back({row.integer(0), row.integer(1), row.integer(2), row.integer(3), row.text(4)});
   }
   return out;
 }
 
-DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account) {
-  auto r = s.query(
-      "SELECT title_id, kind FROM reached_goals WHERE account_id = $1 ORDER BY title_id, kind",
-      {account});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+std::vector<GoalRef> reachedFrom(const Rows& rows) {
   std::vector<GoalRef> out;
-  for (const Row& row : std::get<Rows>(r).rows) out.push_back({row.integer(0), row.integer(1)});
+  for (const Row& row : rows.rows) out.push_back({row.integer(0), row.integer(1)});
   return out;
+}
+
+namespace {
+
+template <class T, class Read>
+DbResult<T> run(Session& s, const Statement& st, Read read) {
+  auto r = s.query(st.sql, st.params);
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return read(std::get<Rows>(r));
+}
+
+}  // namespace
+
+DbResult<std::vector<Title>> listTitles(Session& s) {
+  return run<std::vector<Title>>(s, titlesQuery(), titlesFrom);
+}
+
+DbResult<std::vector<Goal>> listGoals(Session& s) {
+  return run<std::vector<Goal>>(s, goalsQuery(), goalsFrom);
+}
+
+DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account) {
+  return run<std::vector<GoalRef>>(s, reachedQuery(account), reachedFrom);
 }
 
 DbResult<bool> upsertTitle(Session& s, const Title& t) {

@@ -34,6 +34,14 @@ struct GoalRef {
 DbResult<std::vector<Title>> listTitles(Session& s);
 DbResult<std::vector<Goal>> listGoals(Session& s);
 DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account);
+
+// The same reads as statements and readers of their rows, for running them in one batch.
+Statement titlesQuery();
+Statement goalsQuery();
+Statement reachedQuery(int64_t account);
+std::vector<Title> titlesFrom(const Rows& rows);
+std::vector<Goal> goalsFrom(const Rows& rows);
+std::vector<GoalRef> reachedFrom(const Rows& rows);
 DbResult<bool> upsertTitle(Session& s, const Title& t);
 DbResult<bool> setTitleBanner(Session& s, int64_t titleId, const std::string& bytes,
                               const std::string& type);

@@ -51,11 +51,23 @@ struct DbError {
 template <class T>
 using DbResult = std::variant<T, DbError>;
 
+struct Statement {
+  std::string_view sql;
+  std::vector<Value> params;
+};
+
 // One session with the database. Not thread-safe: a session serves one request at a time.
 class Session {
  public:
   virtual ~Session() = default;
   virtual DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) = 0;
+  // Several independent reads at once: PostgreSQL sends them in one round trip (pipeline);
+  // elsewhere they simply run one after the other.
+  virtual std::vector<DbResult<Rows>> batch(const std::vector<Statement>& statements) {
+    std::vector<DbResult<Rows>> out;
+    for (const Statement& st : statements) out.push_back(query(st.sql, st.params));
+    return out;
+  }
   // Runs a script of several statements without parameters (migrations).
   virtual DbResult<Rows> script(std::string_view sql) = 0;
   // A write transaction that is serializable against every other one touching the same rows.

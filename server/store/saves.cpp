@@ -1,14 +1,18 @@
 #include "server/store/saves.h"
 
 #include "server/core/clock.h"
+#include "server/store/transaction.h"
 
 namespace server {
 
 DbResult<bool> putSave(Session& s, int64_t account, const std::string& blob) {
-  auto r = s.query(
-      "INSERT INTO saves (account_id, data, updated_at) VALUES ($1, $2, $3) "
-      "ON CONFLICT (account_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at",
-      {account, Blob{blob}, nowSeconds()});
+  // A write transaction, so that the save is on disk before the game is told it is stored.
+  auto r = transact<Rows>(s, [&](Session& tx) {
+    return tx.query(
+        "INSERT INTO saves (account_id, data, updated_at) VALUES ($1, $2, $3) ON CONFLICT "
+        "(account_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at",
+        {account, Blob{blob}, nowSeconds()});
+  });
   if (auto* e = std::get_if<DbError>(&r)) return *e;
   return true;
 }

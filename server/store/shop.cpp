@@ -5,14 +5,32 @@
 #include "server/store/transaction.h"
 
 namespace server {
+Statement balanceQuery(int64_t account) {
+  return {"SELECT coins FROM accounts WHERE id = $1", {account}};
+}
+
+Statement ownedQuery(int64_t account) {
+  return {"SELECT outfit_id FROM owned_outfits WHERE account_id = $1 ORDER BY outfit_id", {account}};
+}
+
+Statement favouritesQuery(int64_t account) {
+  return {"SELECT outfit_id FROM favourites WHERE account_id = $1 ORDER BY outfit_id", {account}};
+}
+
+int64_t balanceFrom(const Rows& rows) { return rows.empty() ? 0 : rows[0].integer(0); }
+
+std::vector<int64_t> idsFrom(const Rows& rows) {
+  std::vector<int64_t> out;
+  for (const Row& row : rows.rows) out.push_back(row.integer(0));
+  return out;
+}
+
 namespace {
 
-DbResult<std::vector<int64_t>> ids(Session& s, const char* sql, int64_t account) {
-  auto r = s.query(sql, {account});
+DbResult<std::vector<int64_t>> ids(Session& s, const Statement& st) {
+  auto r = s.query(st.sql, st.params);
   if (auto* e = std::get_if<DbError>(&r)) return *e;
-  std::vector<int64_t> out;
-  for (const Row& row : std::get<Rows>(r).rows) out.push_back(row.integer(0));
-  return out;
+  return idsFrom(std::get<Rows>(r));
 }
 
 }  // namespace
@@ -81,13 +99,11 @@ DbResult<BuyResult> buyOutfit(Session& s, int64_t account, int64_t outfit) {
 }
 
 DbResult<std::vector<int64_t>> ownedOutfits(Session& s, int64_t account) {
-  return ids(s, "SELECT outfit_id FROM owned_outfits WHERE account_id = $1 ORDER BY outfit_id",
-             account);
+  return ids(s, ownedQuery(account));
 }
 
 DbResult<std::vector<int64_t>> favouriteOutfits(Session& s, int64_t account) {
-  return ids(s, "SELECT outfit_id FROM favourites WHERE account_id = $1 ORDER BY outfit_id",
-             account);
+  return ids(s, favouritesQuery(account));
 }
 
 DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on) {
@@ -104,10 +120,10 @@ DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on
 }
 
 DbResult<int64_t> balance(Session& s, int64_t account) {
-  auto r = s.query("SELECT coins FROM accounts WHERE id = $1", {account});
+  Statement st = balanceQuery(account);
+  auto r = s.query(st.sql, st.params);
   if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
-  return rows.empty() ? int64_t{0} : rows[0].integer(0);
+  return balanceFrom(std::get<Rows>(r));
 }
 
 }  // namespace server

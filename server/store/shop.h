@@ -37,4 +37,11 @@ DbResult<std::vector<int64_t>> favouriteOutfits(Session& s, int64_t account);
 DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on);
 DbResult<int64_t> balance(Session& s, int64_t account);
 
+// The same reads as statements and readers of their rows, for running them in one batch.
+Statement balanceQuery(int64_t account);
+Statement ownedQuery(int64_t account);
+Statement favouritesQuery(int64_t account);
+int64_t balanceFrom(const Rows& rows);
+std::vector<int64_t> idsFrom(const Rows& rows);
+
 }  // namespace server

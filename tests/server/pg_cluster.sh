@@ -2,6 +2,7 @@
 # Starts or stops a throwaway PostgreSQL cluster for the server tests.
 #   pg_cluster.sh start DIR   initdb into DIR/data, serve on a Unix socket in DIR, write DIR/url
 #   pg_cluster.sh stop DIR    stop it and remove DIR
+# PG_CLUSTER_DURABLE=1 keeps fsync on (load measurements); tests run without it.
 # As root the cluster runs as the "postgres" user (initdb refuses root).
 set -euo pipefail
 action=${1:?start or stop}
@@ -37,8 +38,10 @@ case "$action" in
     # Only a Unix socket in the private folder: no TCP port to collide with anything. The port
     # number still names the socket file.
     port=$(( 20000 + RANDOM % 20000 ))
+    sync="-c fsync=off"
+    [[ "${PG_CLUSTER_DURABLE:-0}" == 1 ]] && sync=""
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -k $dir -p $port -c max_connections=500 -c fsync=off -c shared_buffers=64MB" \
+      -o "-c listen_addresses='' -k $dir -p $port -c max_connections=500 $sync -c shared_buffers=128MB" \
       start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "postgresql:///postgres?host=$dir&port=$port&user=$user" >"$dir/url"
     echo "pg_cluster: running, $(cat "$dir/url")"

@@ -39,41 +39,47 @@ class PgSession final : public Session {
   ~PgSession() override { PQfinish(conn_); }
 
   DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) override {
-    std::string key(sql);
-    auto it = prepared_.find(key);
-    if (it == prepared_.end()) {
-      std::string name = "s" + std::to_string(prepared_.size());
-      PGresult* res = PQprepare(conn_, name.c_str(), key.c_str(), static_cast<int>(params.size()),
-                                nullptr);
-      if (PQresultStatus(res) != PGRES_COMMAND_OK) {
-        DbError e = pgError(conn_, res);
-        PQclear(res);
-        return e;
-      }
-      PQclear(res);
-      it = prepared_.emplace(std::move(key), std::move(name)).first;
-    }
-    std::vector<std::string> texts(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    for (size_t i = 0; i < params.size(); ++i) {
-      const Value& v = params[i];
-      if (auto* n = std::get_if<int64_t>(&v)) {
-        texts[i] = std::to_string(*n);
-        values[i] = texts[i].c_str();
-      } else if (auto* t = std::get_if<std::string>(&v)) {
-        values[i] = t->c_str();
-      } else if (auto* b = std::get_if<Blob>(&v)) {
-        values[i] = b->bytes.data();
-        lengths[i] = static_cast<int>(b->bytes.size());
-        formats[i] = 1;
-      } else {
-        values[i] = nullptr;
-      }
-    }
-    PGresult* res = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()),
-                                   values.data(), lengths.data(), formats.data(), 1);
+    auto name = prepare(sql, params.size());
+    if (auto* e = std::get_if<DbError>(&name)) return *e;
+    Params p(params);
+    PGresult* res = PQexecPrepared(conn_, std::get<std::string>(name).c_str(), p.count(),
+                                   p.values.data(), p.lengths.data(), p.formats.data(), 1);
     return take(res);
+  }
+
+  std::vector<DbResult<Rows>> batch(const std::vector<Statement>& statements) override {
+    std::vector<DbResult<Rows>> out;
+    std::vector<std::string> names;
+    for (const Statement& st : statements) {
+      auto name = prepare(st.sql, st.params.size());
+      if (auto* e = std::get_if<DbError>(&name)) {
+        out.assign(statements.size(), *e);
+        return out;
+      }
+      names.push_back(std::get<std::string>(name));
+    }
+    if (PQenterPipelineMode(conn_) != 1) return Session::batch(statements);
+    bool sent = true;
+    for (size_t i = 0; i < statements.size() && sent; ++i) {
+      Params p(statements[i].params);
+      sent = PQsendQueryPrepared(conn_, names[i].c_str(), p.count(), p.values.data(),
+                                 p.lengths.data(), p.formats.data(), 1) == 1;
+    }
+    sent = sent && PQpipelineSync(conn_) == 1;
+    if (!sent) {
+      DbError e = pgError(conn_, nullptr);
+      out.assign(statements.size(), e);
+      drainPipeline();
+      return out;
+    }
+    // Each statement yields its result and then a null; the sync marker comes last.
+    for (size_t i = 0; i < statements.size(); ++i) {
+      PGresult* res = PQgetResult(conn_);
+      out.push_back(res ? take(res) : DbResult<Rows>(pgError(conn_, nullptr)));
+      while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    }
+    drainPipeline();
+    return out;
   }
 
   DbResult<Rows> script(std::string_view sql) override {
@@ -93,6 +99,59 @@ class PgSession final : public Session {
   bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
  private:
+  // Parameters in libpq's arrays: integers and texts as text, blobs as binary.
+  struct Params {
+    explicit Params(const std::vector<Value>& params)
+        : texts(params.size()), values(params.size()), lengths(params.size()),
+          formats(params.size()) {
+      for (size_t i = 0; i < params.size(); ++i) {
+        const Value& v = params[i];
+        if (auto* n = std::get_if<int64_t>(&v)) {
+          texts[i] = std::to_string(*n);
+          values[i] = texts[i].c_str();
+        } else if (auto* t = std::get_if<std::string>(&v)) {
+          values[i] = t->c_str();
+        } else if (auto* b = std::get_if<Blob>(&v)) {
+          values[i] = b->bytes.data();
+          lengths[i] = static_cast<int>(b->bytes.size());
+          formats[i] = 1;
+        } else {
+          values[i] = nullptr;
+        }
+      }
+    }
+    int count() const { return static_cast<int>(values.size()); }
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+  };
+
+  // The name of the session's prepared statement for this text, preparing it the first time.
+  DbResult<std::string> prepare(std::string_view sql, size_t paramCount) {
+    std::string key(sql);
+    auto it = prepared_.find(key);
+    if (it != prepared_.end()) return it->second;
+    std::string name = "s" + std::to_string(prepared_.size());
+    PGresult* res = PQprepare(conn_, name.c_str(), key.c_str(), static_cast<int>(paramCount), nullptr);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+      DbError e = pgError(conn_, res);
+      PQclear(res);
+      return e;
+    }
+    PQclear(res);
+    prepared_.emplace(std::move(key), name);
+    return name;
+  }
+
+  void drainPipeline() {
+    while (PGresult* res = PQgetResult(conn_)) {
+      bool sync = PQresultStatus(res) == PGRES_PIPELINE_SYNC;
+      PQclear(res);
+      if (sync) break;
+    }
+    PQexitPipelineMode(conn_);
+  }
+
   DbResult<Rows> take(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

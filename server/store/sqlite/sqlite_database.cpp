@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace server {
 namespace {
@@ -16,16 +18,44 @@ DbError sqliteError(sqlite3* db, int rc) {
   return e;
 }
 
+bool isWrite(std::string_view sql) {
+  for (std::string_view verb : {"INSERT", "UPDATE", "DELETE"}) {
+    if (sql.substr(0, verb.size()) == verb) return true;
+  }
+  return false;
+}
+
+// Writers of one process queue on this lock instead of in SQLite's busy handler, which sleeps
+// in coarse steps and lets latecomers overtake; other processes still meet the file lock.
 class SqliteSession final : public Session {
  public:
-  explicit SqliteSession(sqlite3* db) : db_(db) {}
-  ~SqliteSession() override { sqlite3_close_v2(db_); }
+  SqliteSession(sqlite3* db, std::mutex* writer) : db_(db), writer_(writer) {}
+  ~SqliteSession() override {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    sqlite3_close_v2(db_);
+  }
 
   DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) override {
+    std::unique_lock<std::mutex> alone;
+    if (!writeLock_.owns_lock() && isWrite(sql)) alone = std::unique_lock(*writer_);
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (rc != SQLITE_OK) return sqliteError(db_, rc);
+    std::string key(sql);
+    if (auto it = statements_.find(key); it != statements_.end()) {
+      st = it->second;
+    } else {
+      int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                  SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+      if (rc != SQLITE_OK) return sqliteError(db_, rc);
+      statements_.emplace(std::move(key), st);
+    }
+    int rc;
+    struct Reset {
+      sqlite3_stmt* st;
+      ~Reset() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } reset{st};
     // Parameters are named $1, $2, ... so that one statement text serves both engines.
     for (size_t i = 0; i < params.size(); ++i) {
       std::string name = "$" + std::to_string(i + 1);
@@ -42,10 +72,7 @@ class SqliteSession final : public Session {
       } else {
         rc = sqlite3_bind_null(st, index);
       }
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return sqliteError(db_, rc);
-      }
+      if (rc != SQLITE_OK) return sqliteError(db_, rc);
     }
     Rows out;
     int columns = sqlite3_column_count(st);
@@ -69,13 +96,8 @@ class SqliteSession final : public Session {
       }
       out.rows.push_back(std::move(row));
     }
-    if (rc != SQLITE_DONE) {
-      DbError e = sqliteError(db_, sqlite3_extended_errcode(db_));
-      sqlite3_finalize(st);
-      return e;
-    }
+    if (rc != SQLITE_DONE) return sqliteError(db_, sqlite3_extended_errcode(db_));
     out.affected = sqlite3_changes64(db_);
-    sqlite3_finalize(st);
     return out;
   }
 
@@ -94,16 +116,40 @@ class SqliteSession final : public Session {
     return Rows{};
   }
 
-  DbResult<Rows> beginWrite() override { return script("BEGIN IMMEDIATE"); }
-  DbResult<Rows> commit() override { return script("COMMIT"); }
+  // A write transaction is synced to disk at its commit (synchronous=FULL). Single statements
+  // outside one run at NORMAL, which in WAL mode keeps the file sound but may lose the last
+  // commits in a power cut: that is kept for bookkeeping (one-time passes, rate counters),
+  // while coins, purchases and saves always run in write transactions.
+  DbResult<Rows> beginWrite() override {
+    writeLock_ = std::unique_lock(*writer_);
+    script("PRAGMA synchronous=FULL");
+    auto r = script("BEGIN IMMEDIATE");
+    if (std::holds_alternative<DbError>(r)) endWrite();
+    return r;
+  }
+  DbResult<Rows> commit() override {
+    auto r = script("COMMIT");
+    if (!std::holds_alternative<DbError>(r)) endWrite();
+    return r;
+  }
   void rollback() override {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    endWrite();
   }
   const char* lockClause() const override { return ""; }
   bool healthy() const override { return true; }
 
  private:
+  void endWrite() {
+    if (!writeLock_.owns_lock()) return;
+    script("PRAGMA synchronous=NORMAL");
+    writeLock_.unlock();
+  }
+
   sqlite3* db_;
+  std::mutex* writer_;
+  std::unique_lock<std::mutex> writeLock_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 class SqliteDatabase final : public Database {
@@ -118,21 +164,21 @@ class SqliteDatabase final : public Database {
       return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
-    // WAL lets readers run beside the one writer; FULL syncs every commit, so a coin or a save
-    // that was answered as stored survives a power cut.
+    // WAL lets readers run beside the one writer.
     const char* setup =
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;";
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
     if (sqlite3_exec(db, setup, nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_close_v2(db);
       return nullptr;
     }
-    return std::make_unique<SqliteSession>(db);
+    return std::make_unique<SqliteSession>(db, &writer_);
   }
 
   const char* dialect() const override { return "sqlite"; }
 
  private:
   std::string path_;
+  std::mutex writer_;
 };
 
 }  // namespace

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Load test of wardrobe-server on loopback: requests per second and p50/p99 latency of
+# "Login", "GetData", "ServerSave" and "BuyOkigae" with 64 keep-alive connections, on SQLite
+# and on PostgreSQL, each against the same server's /healthz and against nginx serving a
+# 60-byte file in the same run. Not part of CTest: run it by hand after a build.
+#   bench/server/load.sh [SECONDS]        (default 10 seconds per measurement)
+# Needs wrk, nginx and curl (scripts/packages.txt) and build/bin/wardrobe-server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-10}
+connections=64
+wrk_threads=${WRK_THREADS:-4}
+server=$root/build/bin/wardrobe-server
+here=$root/bench/server
+work=$root/build/bench-server
+for tool in wrk nginx curl; do
+  command -v "$tool" >/dev/null || { echo "load.sh: $tool is missing (./scripts/setup)" >&2; exit 1; }
+done
+[[ -x "$server" ]] || { echo "load.sh: build wardrobe-server first" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work/www"
+chmod 755 "$work" "$work/www"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [[ -f "$work/nginx.pid" ]] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
+  "$root/tests/server/pg_cluster.sh" stop "$work/pg" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+free_port() {
+  local p
+  while :; do
+    p=$(( 30000 + RANDOM % 20000 ))
+    (echo >/dev/tcp/127.0.0.1/$p) 2>/dev/null || { echo $p; return; }
+  done
+}
+
+# --- nginx with a 60-byte file ----------------------------------------------------------------
+printf '%060d' 0 >"$work/www/file60"
+chmod 644 "$work/www/file60"
+nginx_port=$(free_port)
+cat >"$work/nginx.conf" <<CONF
+worker_processes 4;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  keepalive_timeout 60;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work"
+
+measure() {  # name url endpoint accounts
+  local out
+  out=$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" --latency -s "$here/shop.lua" "$2" \
+        -- "$3" "${4:--}" "$wrk_threads" | grep '^RESULT' || true)
+  printf '%-22s %s\n' "$1" "${out#RESULT }" | tee -a "$work/results.txt"
+}
+
+call() {  # port endpoint body
+  curl -s --data "$3" "http://127.0.0.1:$1/Marble00/Shop/$2.php"
+}
+json_field() { sed -n "s/.*\"$1\":\"\{0,1\}\([^\",}]*\).*/\1/p"; }
+
+prepare_accounts() {  # port count file: logs each new account in and writes its one-time pass
+  local port=$1 n=$2 file=$3 ids=$4
+  : >"$file"
+  : >"$ids"
+  for ((i = 0; i < n; i++)); do
+    local made user pass id one
+    made=$(call "$port" CreateUser "version=1&app=17")
+    user=$(echo "$made" | json_field UserId)
+    pass=$(echo "$made" | json_field Pass)
+    id=$(printf '%016d%s' "$user" "$pass")
+    one=$(call "$port" Login "version=1&app=17&IdPass=$id" | json_field pass)
+    echo "${id:0:16}$one" >>"$file"
+    echo "$user" >>"$ids"
+  done
+}
+
+bench_backend() {  # name url
+  local name=$1 url=$2 port
+  "$server" admin --db "$url" seed "$root/content/server/seed.json" 2>/dev/null
+  # Five thousand one-coin outfits, so that every BuyOkigae of the run is a real purchase.
+  {
+    echo '{"outfits": ['
+    for ((i = 0; i < 5000; i++)); do
+      printf '{"id": %d, "kind": 3, "no": %d, "coin": 1}%s\n' $((10000 + i)) $((100 + i)) \
+        "$([[ $i -lt 4999 ]] && echo ,)"
+    done
+    echo ']}'
+  } >"$work/outfits.json"
+  "$server" admin --db "$url" seed "$work/outfits.json" 2>/dev/null
+  port=$(free_port)
+  "$server" serve --listen "127.0.0.1:$port" --db "$url" --limit-create 0 --limit-login 0 \
+    --limit-code 0 >"$work/$name.out" 2>"$work/$name.log" &
+  pids+=($!)
+  for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/healthz" >/dev/null && break; sleep 0.1; done
+
+  prepare_accounts "$port" 64 "$work/$name-login-pass" "$work/$name-login-ids"
+  # Login takes the 48-character login id: a second set of accounts, so that the logins of
+  # that run do not replace the passes the other runs use.
+  : >"$work/$name-login-ids48"
+  for ((i = 0; i < 64; i++)); do
+    made=$(call "$port" CreateUser "version=1&app=17")
+    printf '%016d%s\n' "$(echo "$made" | json_field UserId)" "$(echo "$made" | json_field Pass)" \
+      >>"$work/$name-login-ids48"
+  done
+  while read -r user; do
+    "$server" admin --db "$url" grant-coins "$user" 1000000000 >/dev/null 2>&1
+  done <"$work/$name-login-ids"
+
+  echo "== $name ==" | tee -a "$work/results.txt"
+  measure "$name /healthz" "http://127.0.0.1:$port/healthz" GET
+  measure "$name nginx 60 B" "http://127.0.0.1:$nginx_port/file60" GET
+  measure "$name Login" "http://127.0.0.1:$port/" Login "$work/$name-login-ids48"
+  measure "$name GetData" "http://127.0.0.1:$port/" GetData "$work/$name-login-pass"
+  measure "$name ServerSave" "http://127.0.0.1:$port/" ServerSave "$work/$name-login-pass"
+  measure "$name BuyOkigae" "http://127.0.0.1:$port/" BuyOkigae "$work/$name-login-pass"
+  kill "${pids[-1]}" 2>/dev/null || true
+}
+
+: >"$work/results.txt"
+bench_backend sqlite "sqlite:$work/wardrobe.db"
+PG_CLUSTER_DURABLE=1 "$root/tests/server/pg_cluster.sh" start "$work/pg" >/dev/null
+pg_admin=$(cat "$work/pg/url")
+psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load" 2>/dev/null || \
+  runuser -u postgres -- psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load"
+bench_backend postgres "${pg_admin/\/postgres\?//wardrobe_load?}"
+
+# Ratios against /healthz and nginx of the same backend's run.
+echo
+echo "ratios (requests per second):"
+awk '
+  /^== / { backend = $2; next }
+  {
+    name = $2; for (i = 3; i <= NF && $i !~ /^rps=/; i++) name = name " " $i
+    split($i, r, "="); rps = r[2]
+    if (name == "/healthz") h[backend] = rps
+    else if (name ~ /^nginx/) n[backend] = rps
+    else printf "%-9s %-11s %6.1f%% of /healthz  %6.1f%% of nginx\n", backend, name, 100 * rps / h[backend], 100 * rps / n[backend]
+  }' "$work/results.txt"
