@@ -1,0 +1,92 @@
+// The demo as a player meets it: the real program, headless, on the built assets.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/render/render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlayResult {
+  int status;
+  std::string err;
+};
+
+class Demo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("wardrobe-demo-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  PlayResult play(const std::string& script) {
+    std::ofstream(dir / "script.txt") << script;
+    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " + (dir / "data").string() +
+                      " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
+    int raw = std::system(cmd.c_str());
+    std::ostringstream err;
+    err << std::ifstream(dir / "err.txt").rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Demo, ButtonListAndFieldRespondToThePlayer) {
+  PlayResult r = play(R"(frames 2
+expect text CountLabel = "Taps: 0"
+tap CountButton
+tap CountButton
+tap CountButton
+expect text CountLabel = "Taps: 3"
+tap Item2
+expect text PickedLabel = "Picked: item 2"
+drag List 0 -150
+frames 30
+tap Item8
+expect text PickedLabel = "Picked: item 8"
+tap Field
+type "Hello, 世界"
+until text TypedLabel = "You typed: Hello, 世界" within 5
+key Backspace
+until text TypedLabel = "You typed: Hello, 世" within 5
+)");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// Every script of the demo's greetings is drawn: the first frame matches the reviewed reference
+// picture, within a small tolerance for rasterisation differences.
+TEST_F(Demo, FirstFrameMatchesTheReviewedReference) {
+  fs::path shot = dir / "shot.png";
+  PlayResult r = play("frames 3\nscreenshot " + shot.string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto got = engine::loadPng(shot);
+  auto want = engine::loadPng(fs::path(std::getenv("WARDROBE_SOURCE_DIR")) / "tests/fixtures/demo_reference.png");
+  ASSERT_TRUE(got.ok()) << got.error().message;
+  ASSERT_TRUE(want.ok()) << want.error().message;
+  ASSERT_EQ(got->width, want->width);
+  ASSERT_EQ(got->height, want->height);
+  size_t differing = 0;
+  double total = 0;
+  for (size_t i = 0; i < got->pixels.size(); i += 4) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+      int d = std::abs(int(got->pixels[i + c]) - int(want->pixels[i + c]));
+      worst = std::max(worst, d);
+      total += d;
+    }
+    if (worst > 48) ++differing;
+  }
+  size_t pixels = got->pixels.size() / 4;
+  EXPECT_LT(differing, pixels / 200) << differing << " of " << pixels << " pixels differ";
+  EXPECT_LT(total / (pixels * 3.0), 2.0);
+}
+
+}  // namespace
