@@ -128,7 +128,9 @@ AssetHandle Assets::start(const std::string& key, AssetKind wanted, Ref<Node> pa
   if (auto it = decoders_.find(static_cast<int>(kind)); it != decoders_.end()) decoder = it->second;
   auto out = std::make_shared<Loaded>();
 
-  auto job = [out, file, name, kind, expectedHash, decoder] {
+  // loadData of a prefab gives its bytes; only instantiate builds it.
+  bool instantiating = wanted == AssetKind::Prefab;
+  auto job = [out, file, name, kind, expectedHash, decoder, instantiating] {
     auto bytes = readWhole(file);
     if (!bytes) {
       out->error = bytes.error().message;
@@ -148,7 +150,7 @@ AssetHandle Assets::start(const std::string& key, AssetKind wanted, Ref<Node> pa
       out->texture->name = name;
       return;
     }
-    if (kind == AssetKind::Prefab) {
+    if (instantiating) {
       auto doc = parseJsonFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), name);
       if (!doc) {
         out->error = doc.error().message;
@@ -168,11 +170,11 @@ AssetHandle Assets::start(const std::string& key, AssetKind wanted, Ref<Node> pa
     out->bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes.value()));
   };
 
-  auto completion = [this, alive, load, out, name, parent, hasParent] {
+  auto completion = [this, alive, load, out, name, parent, hasParent, instantiating] {
     auto flag = alive.lock();
     if (!flag || !*flag) return;
     if (!out->error.empty()) return fail(load, out->error);
-    if (load->kind == AssetKind::Prefab) {
+    if (instantiating) {
       Node* p = parent.get();
       if (hasParent && !p) return fail(load, name + ": the parent was destroyed before the instance arrived");
       SceneBuilder builder{engine_.assetDir()};
@@ -198,7 +200,8 @@ AssetHandle Assets::start(const std::string& key, AssetKind wanted, Ref<Node> pa
 
 bool Assets::release(const AssetHandle& load) {
   if (!load || !load->done || load->failed || load->released) return false;
-  if (load->kind == AssetKind::Prefab) {
+  bool isInstance = !load->bytes && !load->texture && !load->object;
+  if (isInstance) {
     Node* node = load->instance.get();
     if (!node || !releaseInstance(node)) return false;
   } else {

@@ -103,6 +103,16 @@ struct HttpClient::Impl {
     return code;
   }
 
+  // True when the reply's Content-Range starts at `offset`.
+  static bool continuesAt(Transfer& t, uint64_t offset) {
+    curl_header* h = nullptr;
+    if (curl_easy_header(t.easy, "Content-Range", 0, CURLH_HEADER, -1, &h) != CURLHE_OK || !h) return false;
+    std::string_view v = h->value;  // "bytes START-END/TOTAL"
+    if (!v.starts_with("bytes ")) return false;
+    v.remove_prefix(6);
+    return v.substr(0, v.find('-')) == std::to_string(offset);
+  }
+
   // The first body bytes of a response: decide where they go.
   static bool onFirstBytes(Transfer& t) {
     t.sawStatus = true;
@@ -111,6 +121,16 @@ struct HttpClient::Impl {
     curl_off_t length = -1;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0) r.expected = static_cast<uint64_t>(length);
+    if (t.file && t.request.resumeFrom > 0 && code == 206 && !continuesAt(t, t.request.resumeFrom)) {
+      // A partial reply that does not say it starts where the file ends cannot be placed;
+      // the file is emptied so that the next attempt starts over.
+      if (std::fflush(t.file) != 0 || ftruncate(fileno(t.file), 0) != 0) {
+        log::warn("http: cannot empty ", t.request.downloadTo.string());
+      }
+      t.fileError = "the server's partial reply does not continue at byte " +
+                    std::to_string(t.request.resumeFrom);
+      return false;
+    }
     if (t.file && t.request.resumeFrom > 0 && code == 200) {
       // The server ignored the range and sends everything: start the file over.
       // The file is open for appending, so after the cut the writes land at offset 0.
@@ -164,7 +184,9 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // Compressed replies are welcome in memory; a file download asks for the plain bytes, as a
+    // Range counts bytes of the representation sent and must continue exactly where it broke.
+    if (q.downloadTo.empty()) curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, q.connectTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, q.stallSeconds);
@@ -173,9 +195,10 @@ struct HttpClient::Impl {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    if (q.resumeFrom > 0) {
-      curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(q.resumeFrom));
-    }
+    // A plain Range rather than curl's resume, which fails outright when the server sends the
+    // whole file; that case restarts the file instead (onFirstBytes).
+    std::string range = std::to_string(q.resumeFrom) + "-";
+    if (q.resumeFrom > 0) curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
 
     // A body is sent at once, without waiting for "100 Continue".
     t.headers = curl_slist_append(t.headers, "Expect:");
