@@ -28,7 +28,7 @@ std::string Id(const char* prefix, int n) {
   return buf;
 }
 
-// The ids the spec-named list gives, and the ones the world table builds.
+// The ids the game names (the list file) and the ones the world table builds.
 struct IdLists {
   std::vector<std::string> game;
   std::vector<std::string> server;
