@@ -232,6 +232,7 @@ Harness::Outcome Harness::run(const Command& c, HarnessHost& host) {
   }
   if (cmd == "quit") {
     status_ = c.words.size() == 2 ? std::stoi(c.words[1]) : 0;
+    quitCommanded_ = true;
     return Step::Quit;
   }
   return fail(c, "unknown command");

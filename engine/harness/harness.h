@@ -70,6 +70,8 @@ class Harness {
   int exitStatus() const { return status_; }
   // The failure message ("script.txt:12: ..."), empty when none.
   const std::string& failure() const { return failure_; }
+  // True when the script ended with "quit" (not by running out of commands).
+  bool quitCommanded() const { return quitCommanded_; }
 
  private:
   using Outcome = std::optional<Step>;  // a step to return, or nothing to go to the next command
@@ -84,6 +86,7 @@ class Harness {
   int counter_ = 0;  // frames or phases spent in the current command
   Vec2 dragAt_;
   bool finished_ = false;
+  bool quitCommanded_ = false;
   int status_ = 0;
   std::string failure_;
 };

@@ -147,8 +147,9 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
     if (harness && !harness->finished()) {
       if (harness->beforeFrame(host) == Harness::Step::Quit) {
         if (!harness->failure().empty()) std::fprintf(stderr, "%s\n", harness->failure().c_str());
-        if (options.headless || harness->failure().size() || harness->exitStatus() != 0) return harness->exitStatus();
-        // In a window the game goes on after the script, until the player closes it.
+        // In a window the game goes on after a script that simply ran out, until the player
+        // closes it; "quit" and failures end the run.
+        if (options.headless || harness->quitCommanded() || !harness->failure().empty()) return harness->exitStatus();
       }
     }
     engine.frame(backend->frameTime());
