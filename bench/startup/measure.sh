@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
 # Start-up time to the first presented frame and peak memory of the demo, headless, against a
-# bare SDL program with the same software renderer. Usage: bench/startup/measure.sh [RUNS]
+# bare SDL program that opens the same kind of software renderer and draws one frame.
+# Usage: bench/startup/measure.sh [RUNS]   (WARDROBE_BIN overrides build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 runs=${1:-20}
-bin=build/bin
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
+bin=${WARDROBE_BIN:-build/bin}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-measure() {  # prints "mean_ms peak_kb"
-  local total=0 peak=0
+measure() {  # prints "mean_ms peak_kb" over $runs runs of the command
+  local total_ns=0 peak=0
   for ((i = 0; i < runs; i++)); do
-    local out
-    out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-    local secs=${out% *} kb=${out#* }
-    total=$(echo "$total + $secs" | bc -l)
+    local start end kb
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/mem" "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    total_ns=$((total_ns + end - start))
+    kb=$(tail -n 1 "$work/mem")
     ((kb > peak)) && peak=$kb
   done
-  echo "$(echo "$total * 1000 / $runs" | bc -l) $peak"
+  echo "$((total_ns / runs / 1000)) $peak"  # microseconds, kB
 }
 
-read -r demo_ms demo_kb < <(measure "$bin/wardrobe" --headless --frames 1 --data-dir "$data")
-read -r bare_ms bare_kb < <(measure "$bin/bench_bare_sdl")
-printf 'demo (headless, first frame): %.1f ms, peak %.1f MB\n' "$demo_ms" "$(echo "$demo_kb / 1024" | bc -l)"
-printf 'bare SDL software renderer:   %.1f ms, peak %.1f MB\n' "$bare_ms" "$(echo "$bare_kb / 1024" | bc -l)"
-printf 'ratio: time %.2fx, memory %.2fx\n' "$(echo "$demo_ms / $bare_ms" | bc -l)" "$(echo "$demo_kb / $bare_kb" | bc -l)"
+read -r demo_us demo_kb < <(measure "$bin/wardrobe" --headless --frames 1 --data-dir "$work/data")
+read -r bare_us bare_kb < <(measure "$bin/bench_bare_sdl")
+awk -v du="$demo_us" -v dk="$demo_kb" -v bu="$bare_us" -v bk="$bare_kb" 'BEGIN {
+  printf "demo, headless, to the first presented frame: %.1f ms, peak %.1f MB\n", du / 1000, dk / 1024
+  printf "bare SDL software renderer, one frame:       %.1f ms, peak %.1f MB\n", bu / 1000, bk / 1024
+  printf "ratio: time %.2fx, memory %.2fx\n", du / bu, dk / bk
+}'
