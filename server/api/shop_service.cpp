@@ -26,6 +26,7 @@ struct Call {
   ShopCall& in;
   Reply& out;
   int64_t account = 0;
+  std::string onePass;  // for a handler that checks the pass itself (Auth::OneTimeInHandler)
 
   const std::string* field(const char* name) const { return in.form.text(name); }
 
@@ -41,7 +42,8 @@ struct Call {
   }
 };
 
-enum class Auth { None, LoginId, OneTime };
+// OneTimeInHandler: the handler checks the pass in the same round trip as its own reads.
+enum class Auth { None, LoginId, OneTime, OneTimeInHandler };
 enum class Limit { None, Create, Login, Code };
 using Handler = void (*)(Call&);
 
@@ -127,13 +129,15 @@ void setMailCall(Call& c) {
 void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
 
 void getData(Call& c) {
-  // Six independent reads, sent together: one round trip on PostgreSQL.
-  auto r = c.db.batch({balanceQuery(c.account), titlesQuery(), goalsQuery(),
+  // The pass check and six reads, sent together: one round trip on PostgreSQL. Nothing read
+  // goes out unless the pass holds.
+  auto r = c.db.batch({passQuery(c.account), balanceQuery(c.account), titlesQuery(), goalsQuery(),
                        reachedQuery(c.account), ownedQuery(c.account), favouritesQuery(c.account)});
   for (const auto& one : r) {
     if (c.failed(one)) return;
   }
-  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i]); };
+  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i + 1]); };
+  if (!passMatches(std::get<Rows>(r[0]), c.onePass)) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
   nlohmann::json& j = c.out.json;
   j["coin"] = balanceFrom(rows(0));
   auto t = titlesFrom(rows(1));
@@ -208,7 +212,7 @@ constexpr Endpoint kEndpoints[] = {
     {"Code", codeCall, Auth::OneTime, Limit::Code, {"Code"}},
     {"SetMail", setMailCall, Auth::OneTime, Limit::None, {"Mail"}},
     {"Version", versionCall, Auth::None, Limit::None, {}},
-    {"GetData", getData, Auth::OneTime, Limit::None, {}},
+    {"GetData", getData, Auth::OneTimeInHandler, Limit::None, {}},
     {"BuyOkigae", buyOkigae, Auth::OneTime, Limit::None, {"Id"}},
     {"SetOkiniiri", setOkiniiri, Auth::OneTime, Limit::None, {"ID", "Flag"}},
 };
@@ -281,7 +285,7 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
     out.fail(RESULT_ERROR_NO_DBERROR);
     return true;
   }
-  Call c{settings, *session, in, out};
+  Call c{settings, *session, in, out, 0, {}};
 
   // Logins count per claimed account before the password check (that is what stops guessing);
   // codes count per account only once the pass is proven, so nobody can use up another
@@ -299,6 +303,10 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
     }
     c.account = id->id;
     if (e->limit != Limit::None && !withinLimit(c, *e, perAccount, max)) return true;
+  }
+  if (e->auth == Auth::OneTimeInHandler) {
+    c.account = id->id;
+    c.onePass = id->secret;
   }
   e->handler(c);
   return true;

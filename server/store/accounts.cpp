@@ -39,13 +39,21 @@ DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::st
   return std::optional<std::string>{pass};
 }
 
-DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
-  auto r = s.query("SELECT pass_hash, pass_expires FROM accounts WHERE id = $1", {id});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+Statement passQuery(int64_t id) {
+  return {"SELECT pass_hash, pass_expires FROM accounts WHERE id = $1", {id}};
+}
+
+bool passMatches(const Rows& rows, const std::string& pass) {
   if (rows.empty() || rows[0].isNull(0)) return false;
   if (rows[0].integer(1) <= nowMillis()) return false;
   return constantTimeEqual(sha256(pass), rows[0].text(0));
+}
+
+DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
+  Statement st = passQuery(id);
+  auto r = s.query(st.sql, st.params);
+  if (auto* e = std::get_if<DbError>(&r)) return *e;
+  return passMatches(std::get<Rows>(r), pass);
 }
 
 DbResult<bool> setMail(Session& s, int64_t id, const std::string& mail) {

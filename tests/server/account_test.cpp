@@ -88,7 +88,13 @@ TEST_P(AccountTest, SecretsAreNeitherStoredNorLogged) {
   std::string stored = db_->dumpTable("accounts");
   EXPECT_EQ(stored.find(password), std::string::npos);
   EXPECT_EQ(stored.find(pass), std::string::npos);
-  std::string log = server_->log();
+  // The log line is written just after the reply goes out.
+  std::string log;
+  for (int i = 0; i < 100 && log.find("GetAcountData.php") == std::string::npos; ++i) {
+    client_->call("GetAcountData", {{"IdPass", a.onePass}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    log = server_->log();
+  }
   EXPECT_NE(log.find("Login.php"), std::string::npos);
   EXPECT_EQ(log.find(password), std::string::npos);
   EXPECT_EQ(log.find(pass), std::string::npos);
