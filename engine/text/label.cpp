@@ -1,0 +1,187 @@
+#include "engine/text/label.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+
+namespace engine {
+namespace {
+
+struct AlignmentName {
+  const char* name;
+  TextAlignment value;
+};
+constexpr AlignmentName kAlignments[] = {
+    {"topleft", TextAlignment::TopLeft},       {"top", TextAlignment::Top},
+    {"topright", TextAlignment::TopRight},     {"left", TextAlignment::Left},
+    {"center", TextAlignment::Center},         {"right", TextAlignment::Right},
+    {"bottomleft", TextAlignment::BottomLeft}, {"bottom", TextAlignment::Bottom},
+    {"bottomright", TextAlignment::BottomRight},
+    {"uppercenter", TextAlignment::Top},       {"upperleft", TextAlignment::TopLeft},
+    {"upperright", TextAlignment::TopRight},   {"topcenter", TextAlignment::Top},
+    {"middleleft", TextAlignment::Left},       {"middlecenter", TextAlignment::Center},
+    {"middle", TextAlignment::Center},         {"middleright", TextAlignment::Right},
+    {"centre", TextAlignment::Center},         {"lowerleft", TextAlignment::BottomLeft},
+    {"lowercenter", TextAlignment::Bottom},    {"lowerright", TextAlignment::BottomRight},
+    {"bottomcenter", TextAlignment::Bottom},
+};
+
+constexpr text::HAlign kHorizontal[9] = {text::HAlign::Left, text::HAlign::Center, text::HAlign::Right,
+                                         text::HAlign::Left, text::HAlign::Center, text::HAlign::Right,
+                                         text::HAlign::Left, text::HAlign::Center, text::HAlign::Right};
+constexpr text::VAlign kVertical[9] = {text::VAlign::Top,    text::VAlign::Top,    text::VAlign::Top,
+                                       text::VAlign::Middle, text::VAlign::Middle, text::VAlign::Middle,
+                                       text::VAlign::Bottom, text::VAlign::Bottom, text::VAlign::Bottom};
+
+// Texture pixels per design pixel, in quarter steps so a slowly scaling label is not redrawn
+// every frame.
+float quantisedScale(const Affine& m) {
+  float s = std::sqrt(std::fabs(m.determinant()));
+  return std::clamp(std::round(s * 4) / 4, 0.25f, 8.f);
+}
+
+constexpr int kMaxTextureSide = 4096;
+
+bool sameStyle(const text::TextStyle& a, const text::TextStyle& b) {
+  return a.fontSize == b.fontSize && a.color == b.color && a.hAlign == b.hAlign && a.vAlign == b.vAlign &&
+         a.richText == b.richText && a.wrap == b.wrap && a.lineSpacing == b.lineSpacing && a.bold == b.bold &&
+         a.italic == b.italic && a.language == b.language;
+}
+
+}  // namespace
+
+Status FieldCodec<TextAlignment>::read(const nlohmann::json& j, TextAlignment& out, LoadContext& ctx) {
+  if (j.is_number_integer()) {
+    auto v = j.get<int64_t>();
+    if (v < 0 || v > 8) return ctx.error("an alignment index must be 0..8, found " + std::to_string(v));
+    out = static_cast<TextAlignment>(v);
+    return {};
+  }
+  if (!j.is_string()) return ctx.error("an alignment must be a name such as \"Center\" or \"TopLeft\"");
+  std::string name;
+  for (char c : j.get<std::string>())
+    if (c != ' ' && c != '-' && c != '_') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const AlignmentName& a : kAlignments) {
+    if (name == a.name) {
+      out = a.value;
+      return {};
+    }
+  }
+  return ctx.error("unknown alignment \"" + j.get<std::string>() + "\"");
+}
+
+WARDROBE_COMPONENT(Label, "Label") {
+  t.field("text", &Label::text);
+  t.field("fontSize", &Label::fontSize);
+  t.field("color", &Label::color);
+  t.field("alignment", &Label::alignment);
+  t.field("richText", &Label::richText);
+  t.field("wrap", &Label::wrap);
+  t.field("lineSpacing", &Label::lineSpacing);
+  t.field("language", &Label::language);
+  t.method("SetText", &Label::SetText);
+}
+
+text::TextStyle Label::style() const {
+  text::TextStyle s;
+  s.fontSize = fontSize;
+  s.color = {color.r, color.g, color.b, 1};
+  s.hAlign = kHorizontal[static_cast<int>(alignment) % 9];
+  s.vAlign = kVertical[static_cast<int>(alignment) % 9];
+  s.richText = richText;
+  s.wrap = wrap;
+  s.lineSpacing = lineSpacing;
+  s.language = language;
+  return s;
+}
+
+text::TextSystem* Label::textSystem() {
+  if (text::TextSystem* provided = engine().service<text::TextSystem>()) return provided;
+  if (shared_) return shared_.get();
+  if (loadFailed_) return nullptr;
+  auto loaded = text::TextSystem::shared(engine().assetDir() / "fonts");
+  if (!loaded) {
+    loadFailed_ = true;
+    log::warnOnce("Label: " + loaded.error().message + "; labels show no text");
+    return nullptr;
+  }
+  shared_ = std::move(loaded).value();
+  return shared_.get();
+}
+
+void Label::refreshLayout() {
+  text::TextStyle s = style();
+  Vec2 size = hasNode() ? node().size : Vec2{};
+  if (made_.valid && made_.text == text && made_.size == size && sameStyle(made_.style, s)) return;
+  text::TextSystem* sys = textSystem();
+  if (!sys) return;
+  layout_ = sys->layout(text, s, size);
+  made_ = {text, s, size, true};
+  ++layoutVersion_;
+}
+
+const text::TextLayout* Label::layout() {
+  if (!textSystem()) return nullptr;
+  refreshLayout();
+  return &layout_;
+}
+
+text::LineMeasure Label::measureLine(std::string_view line) {
+  text::TextSystem* sys = textSystem();
+  if (!sys) return {};
+  return sys->measureLine(line, style(), hasNode() ? node().size : Vec2{});
+}
+
+void Label::draw(DrawContext& context) {
+  text::TextSystem* sys = textSystem();
+  if (!sys) return;
+  refreshLayout();
+  Affine toTarget = context.nodeToTarget(node());
+  float scale = quantisedScale(toTarget);
+  if (textureVersion_ != layoutVersion_ || textureScale_ != scale) {
+    textureVersion_ = layoutVersion_;
+    textureScale_ = scale;
+    texture_.reset();
+    if (!layout_.glyphs.empty()) {
+      // The box and the lines, with room for ink past the line boxes (italics, tall marks).
+      Rect lines = layout_.textBounds();
+      float pad = 0;
+      for (const auto& g : layout_.glyphs) pad = std::max(pad, g.size * 0.3f);
+      float x0 = std::min(0.f, lines.x - pad), y0 = std::min(0.f, lines.y - pad);
+      float x1 = std::max(layout_.box.x, lines.right() + pad), y1 = std::max(layout_.box.y, lines.top() + pad);
+      int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil((x1 - x0) * scale)));
+      int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil((y1 - y0) * scale)));
+      if (w > 0 && h > 0) {
+        Bitmap bitmap(w, h);
+        sys->render(layout_, bitmap, {-x0 * scale, -y0 * scale}, scale);
+        texture_ = Texture::fromBitmap(std::move(bitmap));
+        texture_->name = "label " + node().path();
+        // Box coordinates run down from the rectangle's top edge; local ones run up.
+        Rect r = node().localRect();
+        float tw = w / scale, th = h / scale;
+        textureRect_ = {r.x + x0, r.top() - y0 - th, tw, th};
+        ++renders_;
+      }
+    }
+  }
+  if (!texture_) return;
+  Quad q;
+  q.rect = textureRect_;
+  q.toTarget = toTarget;
+  q.texture = texture_.get();
+  q.color = {1, 1, 1, color.a};
+  context.canvas.draw(q);
+}
+
+void Label::inspect(nlohmann::json& out) const {
+  out["text"] = text;
+  out["shownText"] = richText ? text::stripTags(text) : text;
+}
+
+}  // namespace engine

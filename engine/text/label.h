@@ -1,0 +1,96 @@
+// The Label component: text drawn over its node's rectangle.
+//
+// Scene type "Label"; fields "text", "fontSize" (design pixels per em), "color" (text outside
+// colour tags; its alpha fades the whole label), "alignment" ("TopLeft", "Top", "TopRight",
+// "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"; "Middle…" and "Upper…"/
+// "Lower…" spellings are accepted too, as is the index 0..8 in that order), "richText",
+// "wrap", "lineSpacing" (times the natural line distance) and "language" (picks the CJK face;
+// see engine/text/text.h). Bindable method "SetText" (text).
+//
+// The text is laid out and drawn into a texture only when the text, a setting, the node's size
+// or the drawing scale changes; every other frame draws the cached texture. The texture covers
+// the rectangle and any text running past it, so overflowing text is not cut off.
+//
+// The label finds its TextSystem as the engine's service, or else shares one loaded from the
+// asset folder's fonts/. A font folder that cannot be loaded is logged once and the label
+// draws nothing. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/component.h"
+#include "engine/core/inspect.h"
+#include "engine/core/types.h"
+#include "engine/render/render.h"
+#include "engine/render/render_system.h"
+#include "engine/text/text.h"
+
+namespace engine {
+
+enum class TextAlignment : uint8_t {
+  TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight,
+};
+
+template <>
+struct FieldCodec<TextAlignment> {
+  static Status read(const nlohmann::json& j, TextAlignment& out, LoadContext& ctx);
+};
+
+class Label : public Component, public Drawable, public Inspectable {
+ public:
+  std::string text;
+  float fontSize = 32;
+  Color color = Color::white();
+  TextAlignment alignment = TextAlignment::TopLeft;
+  bool richText = true;
+  bool wrap = true;
+  float lineSpacing = 1;
+  std::string language;
+
+  void SetText(const std::string& value) { text = value; }
+
+  // The settings above as a text style (the colour's alpha left at 1: it is applied when drawn).
+  text::TextStyle style() const;
+
+  // The layout service: `line` laid out unbroken with this label's settings in its node's
+  // rectangle; positions from the rectangle's centre, x right, y up (see text::LineMeasure).
+  // Empty when no TextSystem could be loaded.
+  text::LineMeasure measureLine(std::string_view line);
+
+  // The current text laid out in the node's rectangle (refreshed if anything changed); nullptr
+  // when no TextSystem could be loaded.
+  const text::TextLayout* layout();
+  // The texture drawn last (nullptr before the first draw or for an empty text).
+  const TexturePtr& texture() const { return texture_; }
+  // How many times the text was laid out and drawn into the texture.
+  int renderCount() const { return renders_; }
+
+  void draw(DrawContext& context) override;
+  // "text" (as set, tags included) and "shownText" (tags removed).
+  void inspect(nlohmann::json& out) const override;
+
+ private:
+  text::TextSystem* textSystem();
+  void refreshLayout();
+
+  std::shared_ptr<text::TextSystem> shared_;
+  bool loadFailed_ = false;
+
+  // What the cached layout and texture were made from.
+  struct Made {
+    std::string text;
+    text::TextStyle style;
+    Vec2 size;
+    bool valid = false;
+  } made_;
+  int layoutVersion_ = 0, textureVersion_ = -1;
+  text::TextLayout layout_;
+  TexturePtr texture_;
+  float textureScale_ = 0;
+  Rect textureRect_;  // in the node's local space
+  int renders_ = 0;
+};
+
+}  // namespace engine
