@@ -3,6 +3,10 @@
 #include "engine/core/node.h"
 #include "engine/ui/event_system.h"
 
+#if __has_include("engine/text/label.h")
+#include "engine/text/label.h"
+#endif
+
 #if __has_include("engine/render/camera_component.h") && \
                   __has_include("engine/render/image_component.h")
 #define WARDROBE_UI_HAS_RENDER 1
@@ -63,6 +67,29 @@ bool setGraphicColor(Node&, Color) { return false; }
 
 #endif
 
+#if __has_include("engine/text/label.h")
+
+bool setLabelText(Node& label, const std::string& text) {
+  auto* l = label.getComponent<Label>();
+  if (!l) return false;
+  l->richText = false;  // typed text is shown as typed, never read as tags
+  l->SetText(text);
+  return true;
+}
+
+Node* findLabel(Node& root, const Node* skip) {
+  if (&root == skip) return nullptr;
+  if (root.getComponent<Label>()) return &root;
+  for (const auto& child : root.children())
+    if (Node* found = findLabel(*child, skip)) return found;
+  return nullptr;
+}
+
+#else
+
 bool setLabelText(Node&, const std::string&) { return false; }
+Node* findLabel(Node&, const Node*) { return nullptr; }
+
+#endif
 
 }  // namespace engine::ui_bridge

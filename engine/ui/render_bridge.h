@@ -1,5 +1,6 @@
-// Private to engine/ui: what hit testing needs from the render subsystem (its cameras and its
-// images' input-blocking flag), in one place so the rest of the folder does not depend on it.
+// Private to engine/ui: what the controls need from the render and text subsystems (cameras,
+// images' input blocking and colour, labels), in one place so the rest of the folder does not
+// depend on them.
 #pragma once
 
 #include <string>
@@ -39,6 +40,9 @@ bool setGraphicColor(Node& graphic, Color color);
 namespace engine::ui_bridge {
 
 // Shows text in the text subsystem's label on the node; false without one.
+// The label is switched to plain text: what was typed is shown as typed.
 bool setLabelText(Node& label, const std::string& text);
+// The first node at or below `root` in tree order with a label, outside the `skip` subtree.
+Node* findLabel(Node& root, const Node* skip);
 
 }  // namespace engine::ui_bridge

@@ -157,6 +157,7 @@ void TextInput::changed(const std::string& before) {
 void TextInput::refresh() {
   if (Node* p = placeholder.get()) p->setActive(text.empty());
   Node* label = textLabel.get();
+  if (!label && hasNode()) label = ui_bridge::findLabel(node(), placeholder.get());
   if (!label || (shownOnce_ && shown_ == text)) return;
   if (ui_bridge::setLabelText(*label, text)) {
     shown_ = text;

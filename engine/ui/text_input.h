@@ -3,10 +3,11 @@
 // or Escape ends the edit, as does a press anywhere else.
 //
 // Scene type "TextInput". Fields: "text", "characterLimit" (characters, 0 = none),
-// "interactable", "textLabel" (the node of the label that shows the text; optional), "placeholder"
-// (a node shown while the text is empty; optional), "onValueChanged" and "onEndEdit" (bindings; the
-// argument is the text). Bindable methods: "SetText" (text), "Clear", "Focus", "SetInteractable"
-// (bool).
+// "interactable", "textLabel" (the node of the label that shows the text; without one, the
+// first label below the field outside the placeholder; it is switched to plain text),
+// "placeholder" (a node shown while the text is empty; optional), "onValueChanged" and
+// "onEndEdit" (bindings; the argument is the text). Bindable methods: "SetText" (text),
+// "Clear", "Focus", "SetInteractable" (bool).
 //
 // Typed text is checked: invalid UTF-8 and control characters are dropped, and the limit counts
 // characters (code points), never cutting one in half.
