@@ -55,8 +55,8 @@
 
 namespace engine {
 
-// What clips key as "color" and "alpha": a component that shows something tinted (an image, a
-// label) implements it. The first such component of the target node is used.
+// What clips key as "color" and "alpha" on a node: its first component that implements this,
+// or else its first Image or Label (their "color" field).
 class AnimatedColor {
  public:
   virtual ~AnimatedColor() = default;
@@ -141,6 +141,7 @@ class Animator : public Component {
   std::vector<anim::LayerRun> layers_;
   // Per layer, per state: the bound tracks of its clip.
   std::vector<std::vector<std::vector<anim::Binding>>> bindings_;
+  std::vector<std::unique_ptr<AnimatedColor>> colourAdapters_;
   bool boundOnce_ = false;
 };
 

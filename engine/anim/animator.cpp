@@ -6,6 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
+#include "engine/render/image_component.h"
+#include "engine/text/label.h"
 
 namespace engine {
 namespace anim {
@@ -61,6 +63,23 @@ class AnimationSystem : public std::enable_shared_from_this<AnimationSystem> {
 using namespace anim;
 
 namespace {
+
+// Images and labels keep their tint in a public field; clips key it through this.
+class FieldColor final : public AnimatedColor {
+ public:
+  explicit FieldColor(Color& field) : field_(field) {}
+  Color animColor() const override { return field_; }
+  void setAnimColor(Color c) override { field_ = c; }
+
+ private:
+  Color& field_;
+};
+
+Color* tintField(Component& c) {
+  if (auto* image = dynamic_cast<Image*>(&c)) return &image->color;
+  if (auto* label = dynamic_cast<Label*>(&c)) return &label->color;
+  return nullptr;
+}
 
 bool holds(const Transition& t, const std::vector<int>& values, float nt) {
   if (t.hasExitTime && nt < t.exitTime) return false;
@@ -143,6 +162,7 @@ void Animator::bind() {
   bool report = !boundOnce_;
   boundOnce_ = true;
   bindings_.assign(controller_->layers.size(), {});
+  colourAdapters_.clear();
   for (size_t li = 0; li < controller_->layers.size(); ++li) {
     const Layer& layer = controller_->layers[li];
     bindings_[li].resize(layer.states.size());
@@ -153,8 +173,14 @@ void Animator::bind() {
         Node* target = track.path.empty() ? &node() : node().findChild(track.path);
         AnimatedColor* colour = nullptr;
         if (target && track.property->colour) {
-          for (const auto& c : target->components())
+          for (const auto& c : target->components()) {
             if ((colour = dynamic_cast<AnimatedColor*>(c.get()))) break;
+            if (Color* field = tintField(*c)) {
+              colourAdapters_.push_back(std::make_unique<FieldColor>(*field));
+              colour = colourAdapters_.back().get();
+              break;
+            }
+          }
         }
         if (!target || (track.property->colour && !colour)) {
           if (report)

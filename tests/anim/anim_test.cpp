@@ -9,6 +9,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
+#include "engine/render/image_component.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -343,7 +344,7 @@ TEST_F(Anim, ControllerRunsOnlyWhileActiveAndRestartsWhenShownAgain) {
   EXPECT_TRUE(a->GetCurrentState(0).IsName("A")) << "a trigger set while hidden was never taken";
 }
 
-TEST_F(Anim, LaterLayerOverridesByWeightAndSceneBindingsReachTheAnimator) {
+TEST_F(Anim, LaterLayerOverridesByWeightKeysImagesAndSceneBindingsReachTheAnimator) {
   write("anim/l.controller.json", R"({
     "parameters": [{"name": "Go", "type": "trigger"}],
     "layers": [
@@ -351,11 +352,13 @@ TEST_F(Anim, LaterLayerOverridesByWeightAndSceneBindingsReachTheAnimator) {
          {"path": "Window", "property": "position", "keys": [{"t": 0, "v": [10, 0]}]}]}}]},
       {"name": "Overlay", "weight": 0.5, "states": [{"name": "Idle"}, {"name": "Push", "clip": {"tracks": [
          {"path": "Window", "property": "position", "keys": [{"t": 0, "v": [30, 20]}]},
-         {"path": "Window", "property": "color", "keys": [{"t": 0, "v": "#FF000080"}]}]}}],
+         {"path": "Window", "property": "color", "keys": [{"t": 0, "v": "#FF000080"}]},
+         {"path": "Plate", "property": "alpha", "keys": [{"t": 0, "v": 0.25}]}]}}],
        "transitions": [{"from": "Idle", "to": "Push", "conditions": [{"if": "Go"}]}]}]})");
   Scene* scene = load(R"({"nodes": [
     {"name": "Root", "components": [{"type": "Animator", "controller": "anim/l.controller.json"}],
-     "children": [{"name": "Window", "components": [{"type": "TestTint"}]}]}]})");
+     "children": [{"name": "Window", "components": [{"type": "TestTint"}]},
+                  {"name": "Plate", "components": [{"type": "Image"}]}]}]})");
   ASSERT_TRUE(scene);
   root = scene->findPath("Root");
   Animator* a = root->getComponent<Animator>();
@@ -371,6 +374,8 @@ TEST_F(Anim, LaterLayerOverridesByWeightAndSceneBindingsReachTheAnimator) {
   Color c = child("Window")->getComponent<Tint>()->color;
   EXPECT_FLOAT_EQ(c.g, 0.5f);
   EXPECT_NEAR(c.a, (1 + 128 / 255.f) / 2, 1e-5);
+  EXPECT_FLOAT_EQ(child("Plate")->getComponent<Image>()->color.a, 0.625f) << "an Image's tint is keyed too";
+  EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 }  // namespace
