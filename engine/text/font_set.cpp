@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/core/log.h"
+
 namespace engine::text {
 namespace {
 
@@ -136,7 +138,33 @@ ChainKey chainKeyFor(const std::string& language, bool bold, bool italic) {
   return key;
 }
 
-Result<uint16_t> FontSet::addFace(const std::filesystem::path& dir, const std::string& fileName, int index) {
+Status FontSet::openFreetype(Face& face) {
+  FT_Error err = FT_New_Memory_Face(library_, face.file->data(), static_cast<FT_Long>(face.file->size()), face.index,
+                                    &face.ft);
+  if (err) {
+    face.ft = nullptr;
+    return Error{face.name + ": FreeType cannot read the face (error " + std::to_string(err) + ")"};
+  }
+  if (FT_Select_Charmap(face.ft, FT_ENCODING_UNICODE) != 0) {
+    FT_Done_Face(face.ft);
+    face.ft = nullptr;
+    return Error{face.name + ": has no Unicode character map"};
+  }
+  return {};
+}
+
+FT_Face FontSet::freetype(uint16_t id) {
+  Face& face = *faces_[id];
+  if (face.ft || face.ftFailed) return face.ft;
+  if (Status s = openFreetype(face); !s) {
+    face.ftFailed = true;
+    log::warnOnce(s.error().message + "; its glyphs are not drawn");
+  }
+  return face.ft;
+}
+
+Result<uint16_t> FontSet::addFace(const std::filesystem::path& dir, const std::string& fileName, int index,
+                                  bool openNow) {
   std::string name = (dir / fileName).string();
   std::shared_ptr<MappedFile> file;
   for (auto& [n, f] : files_)
@@ -153,26 +181,27 @@ Result<uint16_t> FontSet::addFace(const std::filesystem::path& dir, const std::s
   auto face = std::make_unique<Face>();
   face->name = name;
   face->file = file;
-  FT_Error err = FT_New_Memory_Face(library_, file->data(), static_cast<FT_Long>(file->size()), index, &face->ft);
-  if (err) return Error{name + ": FreeType cannot read the face (error " + std::to_string(err) + ")"};
-  if (FT_Select_Charmap(face->ft, FT_ENCODING_UNICODE) != 0 || face->ft->units_per_EM == 0) {
-    FT_Done_Face(face->ft);
-    return Error{name + ": has no Unicode character map"};
-  }
-  float em = face->ft->units_per_EM;
-  face->ascender = face->ft->ascender / em;
-  face->descender = -face->ft->descender / em;
-
+  face->index = index;
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file->data()), static_cast<unsigned>(file->size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
   hb_blob_destroy(blob);
   face->hb = hb_font_create(hbFace);
   hb_face_destroy(hbFace);
-  if (hb_face_get_glyph_count(hb_font_get_face(face->hb)) == 0) {
+  hb_font_extents_t extents{};
+  unsigned upem = hb_face_get_upem(hb_font_get_face(face->hb));
+  if (hb_face_get_glyph_count(hb_font_get_face(face->hb)) == 0 || upem == 0 ||
+      !hb_font_get_h_extents(face->hb, &extents)) {
     hb_font_destroy(face->hb);
-    FT_Done_Face(face->ft);
-    return Error{name + ": HarfBuzz finds no glyphs in it"};
+    return Error{name + ": HarfBuzz finds no glyphs or metrics in it"};
+  }
+  face->ascender = static_cast<float>(extents.ascender) / upem;
+  face->descender = static_cast<float>(-extents.descender) / upem;
+  if (openNow) {
+    if (Status s = openFreetype(*face); !s) {
+      hb_font_destroy(face->hb);
+      return s.error();
+    }
   }
   faces_.push_back(std::move(face));
   return static_cast<uint16_t>(faces_.size() - 1);
@@ -190,7 +219,8 @@ Result<std::unique_ptr<FontSet>> FontSet::load(const std::filesystem::path& dir)
       for (int s = 0; s < 4; ++s) {
         ff.styles[r][s] = -1;
         if (!files[s]) continue;
-        auto id = set->addFace(dir, files[s], family.cjk ? kCjkFaceIndex[r] : 0);
+        // The CJK faces are large: FreeType opens them when a glyph is first drawn.
+        auto id = set->addFace(dir, files[s], family.cjk ? kCjkFaceIndex[r] : 0, !family.cjk);
         if (!id) return id.error();
         ff.styles[r][s] = id.value();
       }
@@ -203,7 +233,7 @@ Result<std::unique_ptr<FontSet>> FontSet::load(const std::filesystem::path& dir)
 FontSet::~FontSet() {
   for (auto& face : faces_) {
     hb_font_destroy(face->hb);
-    FT_Done_Face(face->ft);
+    if (face->ft) FT_Done_Face(face->ft);
   }
   faces_.clear();
   files_.clear();

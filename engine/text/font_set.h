@@ -36,7 +36,9 @@ class MappedFile {
 struct Face {
   std::string name;  // file name, with "#index" for a face of a collection
   std::shared_ptr<MappedFile> file;
-  FT_Face ft = nullptr;
+  int index = 0;
+  FT_Face ft = nullptr;  // opened on first use for large faces; see FontSet::freetype
+  bool ftFailed = false;
   hb_font_t* hb = nullptr;
   float ascender = 0, descender = 0;  // per em, both positive
   int ftSize = 0;                     // the size set on `ft`, 26.6 pixels
@@ -70,6 +72,9 @@ class FontSet {
 
   const std::vector<ChainEntry>& chain(const ChainKey& key);
   Face& face(uint16_t id) { return *faces_[id]; }
+  // The face opened in FreeType (at load for small faces, on first use for large ones);
+  // nullptr when FreeType refuses it (logged once).
+  FT_Face freetype(uint16_t id);
   size_t faceCount() const { return faces_.size(); }
   // The face whose vertical metrics every line uses, so mixed scripts keep one line height.
   const Face& metricsFace() const { return *faces_[0]; }
@@ -77,7 +82,8 @@ class FontSet {
 
  private:
   FontSet() = default;
-  Result<uint16_t> addFace(const std::filesystem::path& dir, const std::string& file, int index);
+  Result<uint16_t> addFace(const std::filesystem::path& dir, const std::string& file, int index, bool openNow);
+  Status openFreetype(Face& face);
 
   FT_Library library_ = nullptr;
   std::vector<std::unique_ptr<Face>> faces_;

@@ -27,6 +27,11 @@ const GlyphBitmap& GlyphCache::get(uint16_t faceId, uint32_t glyph, int size26, 
   if (bytes_ > kMaxBytes) clear();
   GlyphBitmap bitmap;
   Face& face = fonts_.face(faceId);
+  FT_Face ft = fonts_.freetype(faceId);
+  if (!ft) {
+    bytes_ += sizeof(GlyphBitmap) + 32;
+    return cache_.emplace(key, std::move(bitmap)).first->second;
+  }
   FT_Error err = 0;
   if (face.ftSize != size26) {
     err = FT_Set_Char_Size(face.ft, 0, size26, 72, 72);
