@@ -1,6 +1,8 @@
 #include "src/state/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +57,29 @@ fs::path tempPathFor(const fs::path& path) {
   return path.parent_path() / name;
 }
 
+// Removes the temporary files of `path` that a process which no longer runs left behind (it was
+// killed mid-save). Files of this process, or of a process still alive, may be a write in
+// progress and stay.
+void sweepStaleTemps(const fs::path& path) {
+  const std::string prefix = path.filename().string() + kTempSuffix;
+  fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = name.substr(prefix.size());
+    pid_t pid = 0;
+    size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) pid = pid * 10 + (rest[i] - '0');
+    if (i == 0 || i == rest.size() || rest[i] != '-' || pid == self) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder / std::string(name)).c_str());
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
@@ -101,6 +126,7 @@ engine::Status WriteWholeFileAtomic(const fs::path& path, std::span<const uint8_
   Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd < 0 || ::fsync(dir.fd) != 0)
     return engine::Error{errnoText("cannot flush folder", folder)};
+  sweepStaleTemps(path);
   return {};
 }
 

@@ -17,11 +17,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 // Replaces the file's content so that a crash or power loss at any moment leaves either the old
 // file or the new one: the bytes go to a fresh temporary file in the same folder, which is
 // flushed to the disk, renamed over the old file, and then the folder itself is flushed so the
-// rename survives. On failure the old file is untouched and the temporary file removed.
+// rename survives. On failure the old file is untouched and the temporary file removed. After a
+// successful write, temporary files of this name left by a killed process are removed.
 engine::Status WriteWholeFileAtomic(const std::filesystem::path& path,
                                     std::span<const uint8_t> data);
 
-// Marks the names of temporary files, so a folder can be cleaned after a crash left some.
+// Temporary files are named <file name> + kTempSuffix + <process id> + "-" + <counter>.
 inline constexpr const char* kTempSuffix = ".tmp-";
 
 }  // namespace state

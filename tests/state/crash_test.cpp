@@ -10,7 +10,9 @@
 #include <random>
 #include <thread>
 
+#include "engine/platform/paths.h"
 #include "src/state/file_io.h"
+#include "src/state/tev_file.h"
 #include "src/state/kigae_save_data.h"
 #include "temp_dir.h"
 
@@ -73,6 +75,15 @@ TEST(SaveCrash, KilledWriterLeavesAWholeFile) {
               static_cast<long>(record->flag.size()))
         << "round " << round << ": a torn flag array";
     lastVersion = version;
+
+    // The killed writer may have left its temporary file; the next save clears it away.
+    {
+      engine::platform::setDataDir(dir.path());
+      TevFile job;
+      job.SaveFileData("kigaeSave.bin", *bytes);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_EQ(e.path().filename(), "kigaeSave.bin") << "round " << round;
   }
   RecordProperty("last_version", lastVersion);
 }

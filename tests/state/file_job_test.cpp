@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -117,14 +119,48 @@ TEST_F(FileJobTest, AWriteReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST_F(FileJobTest, AFailedWriteStillEndsAndKeepsTheOldFile) {
+TEST_F(FileJobTest, ASaveClearsTemporaryFilesOfKilledWriters) {
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string base = "save.bin" + std::string(state::kTempSuffix);
+  const std::string stale = base + std::to_string(dead) + "-0";
+  const std::string mine = base + std::to_string(::getpid()) + "-99";  // maybe a write in flight
+  const std::string alive = base + "1-0";                              // pid 1 always runs
+  const std::string other = "memo0.bin" + std::string(state::kTempSuffix) + std::to_string(dead) + "-0";
+  for (const auto& name : {stale, mine, alive, other}) writeFile(data.path() / name, Bytes(3, 1));
+  {
+    TevFile job;
+    job.SaveFileData("save.bin", Bytes(77, 0x11));
+  }
+  EXPECT_FALSE(fs::exists(data.path() / stale));
+  EXPECT_TRUE(fs::exists(data.path() / mine));
+  EXPECT_TRUE(fs::exists(data.path() / alive));
+  EXPECT_TRUE(fs::exists(data.path() / other));  // another file's leftovers wait for its save
+}
+
+TEST_F(FileJobTest, AFailedWriteStillEndsAndLeavesWhatWasThere) {
   {
     TevFile job;  // the folder does not exist
     job.SaveFileData("no/such/folder/save.bin", Bytes(77, 1));
     waitEnd(job);
     EXPECT_FALSE(fs::exists(data.path() / "no"));
   }
-  // A folder that cannot be written: the old file stays as it was.
+  // A rename that fails (a folder holds the name): the job ends, the temporary file is gone and
+  // what was there stays.
+  fs::create_directories(data.path() / "memo1.bin" / "inside");
+  {
+    TevFile job;
+    job.SaveFileData("memo1.bin", Bytes(10, 1));
+    waitEnd(job);
+  }
+  EXPECT_TRUE(fs::is_directory(data.path() / "memo1.bin" / "inside"));
+  for (const auto& e : fs::directory_iterator(data.path()))
+    EXPECT_EQ(e.path().filename().string().find(state::kTempSuffix), std::string::npos);
+
+}
+
+TEST_F(FileJobTest, AReadOnlyFolderKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   writeFile(data.path() / "save.bin", Bytes(77, 0x22));
   ::chmod(data.str().c_str(), 0555);

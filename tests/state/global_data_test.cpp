@@ -9,6 +9,7 @@
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/progress_code.h"
+#include "src/state/state_json.h"
 #include "state_fixture.h"
 
 namespace {
@@ -153,6 +154,25 @@ TEST_F(GlobalDataTest, ProgressCodeIsTheDocumentedOne) {
   for (int first = 0; first < 2; ++first)
     for (int truth = 0; truth < 2; ++truth)
       EXPECT_TRUE(seen[first][truth]) << "no documented code for " << first << truth;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlobalDataTest, HarnessStateShowsBothRecordsWithTheAccountMasked) {
+  GlobalData::SetFlag(FLAG_ID_CLEAR);
+  GlobalData::SetKigaePassID("0000000000000001secret");
+  GlobalData::SetKigaeFlag(12);
+  TevLanguage::ChangeLang(TEV_LANGUAGE_NL);
+  nlohmann::json state = state::GlobalStateToJson();
+  EXPECT_EQ(state["save"]["flag"], nlohmann::json::array({"FLAG_ID_CLEAR"}));
+  EXPECT_EQ(state["save"]["bgNo"], 1);
+  EXPECT_EQ(state["kigaeSave"]["flag"], nlohmann::json::array({12}));
+  EXPECT_EQ(state["kigaeSave"]["IDPassMasked"], true);
+  EXPECT_EQ(state.dump().find("secret"), std::string::npos);
+  EXPECT_EQ(state["language"], TEV_LANGUAGE_NL);
+  EXPECT_EQ(state["languageName"], "NL ");
 }
 
 }  // namespace
