@@ -100,11 +100,17 @@ bench_backend() {  # name url
     echo ']}'
   } >"$work/outfits.json"
   "$server" admin --db "$url" seed "$work/outfits.json" 2>/dev/null
-  port=$(free_port)
-  "$server" serve --listen "127.0.0.1:$port" --db "$url" --limit-create 0 --limit-login 0 \
-    --limit-code 0 >"$work/$name.out" 2>"$work/$name.log" &
+  # Rate limits off: every request comes from one address. One database session per client.
+  "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
+    --limit-code 0 --db-sessions 64 >"$work/$name.out" 2>"$work/$name.log" &
   pids+=($!)
-  for _ in $(seq 50); do curl -sf "http://127.0.0.1:$port/healthz" >/dev/null && break; sleep 0.1; done
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/$name.out")
+    [[ -n "$port" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$port" ]] || { echo "load.sh: the $name server did not start:" >&2; cat "$work/$name.log" >&2; exit 1; }
 
   prepare_accounts "$port" 64 "$work/$name-login-pass" "$work/$name-login-ids"
   # Login takes the 48-character login id: a second set of accounts, so that the logins of
