@@ -32,6 +32,18 @@ void expectNear(Px got, Px want, int tolerance, const std::string& what) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
 }
 
+// A blended pixel against the reference. Over opaque targets the straight colour is exact to
+// one level. Over translucent ones the blender works in 8-bit premultiplied colour, so a nearly
+// clear pixel's straight colour is coarse; what can be seen of it (colour times alpha) and its
+// alpha are still exact to a level or two.
+void expectBlend(Px got, Px want, const std::string& what) {
+  EXPECT_NEAR(got[3], want[3], 1) << what << " alpha";
+  for (int c = 0; c < 3; ++c) {
+    if (want[3] == 255) EXPECT_NEAR(got[c], want[c], 1) << what << " channel " << c;
+    else EXPECT_NEAR(got[c] * got[3] / 255.0, want[c] * want[3] / 255.0, 2.0) << what << " channel " << c;
+  }
+}
+
 Color toColor(Px p) { return Color::rgba8(p[0], p[1], p[2], p[3]); }
 
 int countCovered(const Bitmap& b) {
@@ -76,20 +88,31 @@ TEST(Raster, BlendingMatchesStraightAlphaOver) {
       {{200, 100, 50, 254}, {0, 255, 0, 3}},
       {{77, 66, 55, 33}, {11, 22, 33, 200}},
   };
+  // Nine pixels wide, so both the four-pixel blocks and the single-pixel tail take part; the
+  // second row mixes opaque and translucent destinations inside one block.
   for (bool textured : {false, true}) {
     for (const Case& c : cases) {
-      Bitmap target(4, 4);
-      Canvas canvas(target);
-      canvas.clear(toColor(c.dst));
-      Quad q = pixelQuad(1, 1, 2, 2);
-      TexturePtr tex = Texture::create(1, 1, toColor(c.src));
-      if (textured) q.texture = tex.get();
-      else q.color = toColor(c.src);
-      canvas.draw(q);
-      std::string what = std::string(textured ? "texture " : "colour ") + std::to_string(c.src[3]) + " over " +
-                         std::to_string(c.dst[3]);
-      expectNear(px(target, 1, 1), overReference(c.src, c.dst), 1, what);
-      expectNear(px(target, 0, 0), c.dst, 0, what + " outside");
+      for (const Case& other : cases) {
+        Bitmap target(11, 3);
+        Canvas canvas(target);
+        canvas.clear(toColor(c.dst));
+        for (int x = 0; x < 11; x += 2) std::memcpy(target.at(x, 1), std::array<uint8_t, 4>{
+            static_cast<uint8_t>(other.dst[0]), static_cast<uint8_t>(other.dst[1]),
+            static_cast<uint8_t>(other.dst[2]), static_cast<uint8_t>(other.dst[3])}.data(), 4);
+        Quad q = pixelQuad(1, 0, 9, 2);
+        TexturePtr tex = Texture::create(1, 1, toColor(c.src));
+        if (textured) q.texture = tex.get();
+        else q.color = toColor(c.src);
+        canvas.draw(q);
+        std::string what = std::string(textured ? "texture " : "colour ") + std::to_string(c.src[3]) + " over " +
+                           std::to_string(c.dst[3]) + " / " + std::to_string(other.dst[3]);
+        for (int x = 1; x < 10; ++x) {
+          expectBlend(px(target, x, 0), overReference(c.src, c.dst), what);
+          expectBlend(px(target, x, 1), overReference(c.src, x % 2 ? c.dst : other.dst), what + " mixed");
+        }
+        expectNear(px(target, 0, 0), c.dst, 0, what + " outside");
+        expectNear(px(target, 10, 2), c.dst, 0, what + " outside");
+      }
     }
   }
 }
