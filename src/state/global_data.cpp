@@ -62,6 +62,11 @@ bool GlobalData::SetServerSaveBin(std::span<const uint8_t> bytes) {
   return true;
 }
 
+TEV_LANGUAGE GlobalData::GetLangChange() {
+  int lang = g_saveData.langChange;
+  return TevLanguage::NameOf(lang) ? static_cast<TEV_LANGUAGE>(lang) : TEV_LANGUAGE_NON;
+}
+
 void GlobalData::SetFlag(FLAG_ID id) {
   TevMain::SetBitArray(std::span<uint8_t>(g_saveData.flag), id);
 }

@@ -69,8 +69,10 @@ class GlobalData {
   static void SetScriptSkipFlag(bool skip) { g_saveData.scriptSkip = skip; }
   static bool IsScriptSkip() { return g_saveData.scriptSkip; }
   static void SetLangChange(TEV_LANGUAGE lang) { g_saveData.langChange = lang; }
-  static TEV_LANGUAGE GetLangChange() { return static_cast<TEV_LANGUAGE>(g_saveData.langChange); }
-  static bool IsLangChange() { return g_saveData.langChange != TEV_LANGUAGE_NON; }
+  // The player's language choice. A stored number outside 0..41 (only a damaged file holds
+  // one) reads as no choice, -1; the record keeps it until the next choice.
+  static TEV_LANGUAGE GetLangChange();
+  static bool IsLangChange() { return GetLangChange() != TEV_LANGUAGE_NON; }
   static void SetBgNo(int bgNo) { g_saveData.bgNo = bgNo; }
   static int GetBgNo() { return g_saveData.bgNo; }
 

@@ -1,6 +1,7 @@
 // The global game state: flags, settings, outfit state and the progress code.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -99,6 +100,17 @@ TEST_F(GlobalDataTest, ResetKeepsTheSettings) {
   EXPECT_FALSE(GlobalData::IsKigaeFlag(999999));
   for (int kuma = 0; kuma < 2; ++kuma)
     for (int kind = 0; kind < 5; ++kind) EXPECT_EQ(GlobalData::GetKigaeNo(kuma, kind, false), 0);
+}
+
+TEST_F(GlobalDataTest, ADamagedLanguageChoiceReadsAsNone) {
+  for (int stored : {42, 77, -2, INT32_MIN}) {
+    GlobalData::g_saveData.langChange = stored;
+    EXPECT_EQ(GlobalData::GetLangChange(), TEV_LANGUAGE_NON) << stored;
+    EXPECT_FALSE(GlobalData::IsLangChange()) << stored;
+  }
+  GlobalData::g_saveData.langChange = 41;
+  EXPECT_EQ(GlobalData::GetLangChange(), TEV_LANGUAGE_AR);
+  EXPECT_TRUE(GlobalData::IsLangChange());
 }
 
 TEST_F(GlobalDataTest, CardsCountOnlyTheCardFlags) {
