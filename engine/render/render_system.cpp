@@ -65,8 +65,35 @@ void RenderSystem::render() {
   }
 }
 
+namespace {
+
+// The pixels whose centres lie in the bounding box of the node's rectangle on the target.
+IntRect maskRect(const Node& node, const DrawContext& context) {
+  Affine m = context.nodeToTarget(node);
+  Rect r = node.localRect();
+  Vec2 c[4] = {m.apply({r.x, r.y}), m.apply({r.right(), r.y}), m.apply({r.x, r.top()}), m.apply({r.right(), r.top()})};
+  float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  auto edge = [](float v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5f), -1e8f, 1e8f)); };
+  int ix0 = edge(x0), iy0 = edge(y0);
+  return {ix0, iy0, std::max(0, edge(x1) - ix0), std::max(0, edge(y1) - iy0)};
+}
+
+}  // namespace
+
 void RenderSystem::drawTree(Node& node, DrawContext& context, uint32_t mask) {
   if (!node.activeSelf() || node.isDestroyed()) return;
+  const IntRect outer = context.canvas.clip();
+  bool masked = false;
+  for (const auto& c : node.components())
+    if (c->enabled() && dynamic_cast<const DrawMask*>(c.get())) masked = true;
+  if (masked) {
+    context.canvas.setClip(outer.intersect(maskRect(node, context)));
+    if (context.canvas.clip().empty()) {
+      context.canvas.setClip(outer);
+      return;  // nothing below can show
+    }
+  }
   if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
     for (const auto& c : node.components()) {
       if (!c->enabled()) continue;
@@ -77,6 +104,7 @@ void RenderSystem::drawTree(Node& node, DrawContext& context, uint32_t mask) {
     }
   }
   for (const auto& child : node.children()) drawTree(*child, context, mask);
+  if (masked) context.canvas.setClip(outer);
 }
 
 Result<TexturePtr> RenderSystem::loadTexture(const std::string& assetPath) {

@@ -6,6 +6,8 @@
 // every loaded scene) in tree order, parent before children, and lets each enabled Drawable
 // component of a node on a layer in the camera's culling mask draw itself. A camera with a render
 // texture draws into it and applies it afterwards; the others draw into the framebuffer.
+// A node with an enabled DrawMask component clips the drawing of itself and everything below it
+// to its rectangle (the rectangle's bounding box on the target, when rotated); masks nest.
 //
 // Main thread only.
 #pragma once
@@ -42,6 +44,13 @@ class Drawable {
   virtual ~Drawable() = default;
   // Draws the component for one camera; called only while it is enabled and its node active.
   virtual void draw(DrawContext& context) = 0;
+};
+
+// A component that clips drawing below its node to the node's rectangle (a scroll view's
+// viewport, a masked panel). It draws nothing itself; implement it beside Component.
+class DrawMask {
+ public:
+  virtual ~DrawMask() = default;
 };
 
 class RenderSystem {

@@ -29,6 +29,11 @@ class Probe : public Component, public Drawable {
 
 WARDROBE_COMPONENT(Probe, "RenderTestProbe") {}
 
+// A mask of the test's own, the way a scroll view's viewport plugs in.
+class Mask : public Component, public DrawMask {};
+
+WARDROBE_COMPONENT(Mask, "RenderTestMask") {}
+
 // One world unit per pixel: a 54 x 96 framebuffer seen by cameras of orthographic size 48, so
 // world (x, y) is pixel (x + 27, 48 - y).
 class RenderScene : public ::testing::Test {
@@ -222,4 +227,28 @@ TEST_F(RenderScene, RaycastAndPreserveAspect) {
   EXPECT_FALSE(engine->scenes().findNode("Passive")->getComponent<Image>()->raycastHit({0, -20}));
 
   EXPECT_EQ(engine->scenes().findNode("Probe")->getComponent<Probe>()->draws, 1);
+}
+
+TEST_F(RenderScene, MasksClipTheirSubtree) {
+  load("Main", R"({"nodes": [
+    {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 48, "clearColor": "#102030"}]},
+    {"name": "Viewport", "size": [20, 20], "components": [{"type": "RenderTestMask"}], "children": [
+      {"name": "Content", "size": [40, 40], "components": [{"type": "Image", "color": "#FF0000"}], "children": [
+        {"name": "Inner", "position": [10, 10], "size": [10, 10], "components": [{"type": "RenderTestMask"}], "children": [
+          {"name": "Deep", "size": [30, 30], "components": [{"type": "Image", "color": "#00FF00"}]}]}]}]},
+    {"name": "After", "position": [0, 20], "size": [40, 6], "components": [{"type": "Image", "color": "#0000FF"}]}
+  ]})");
+  frame();
+  EXPECT_EQ(world(-9, -9), kRed);
+  EXPECT_EQ(world(-12, 0), kBack);   // the content reaches here, the viewport does not
+  EXPECT_EQ(world(0, -15), kBack);
+  EXPECT_EQ(world(7, 7), kGreen);    // inside both masks
+  EXPECT_EQ(world(3, 3), kRed);      // inside the viewport, outside the inner mask
+  EXPECT_EQ(world(12, 12), kBack);   // inside the inner mask, outside the viewport
+  EXPECT_EQ(world(-15, 21), kBlue);  // a later sibling is not clipped
+
+  // A disabled mask clips nothing.
+  engine->scenes().findNode("Viewport")->getComponent<Mask>()->setEnabled(false);
+  frame();
+  EXPECT_EQ(world(-12, 0), kRed);
 }
