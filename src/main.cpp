@@ -22,6 +22,7 @@ Options:
   --screen WxH       the screen size in pixels the game fits itself to (default 540x960)
   --vsync N          present every N-th vertical blank, 1 to 4 (headless: N/60 s a frame)
   --assets DIR       the built assets (default: ../assets beside the program)
+  --root SCENE       the scene loaded first, for the whole run (default: DemoScene)
   -h, --help         show this help
 
 Automation script, one command per line ("#" starts a comment):
@@ -49,7 +50,8 @@ with status 1 and names the line and the reason.
 int main(int argc, char** argv) {
   engine::CommandLine cl = engine::parseCommandLine(argc, argv, kHelp);
   if (cl.exit) return cl.exitStatus;
-  return engine::runApp(cl.options, [](engine::Engine& e) -> engine::Status {
-    return e.scenes().loadRoot("DemoScene");
+  if (cl.options.rootScene.empty()) cl.options.rootScene = "DemoScene";
+  return engine::runApp(cl.options, [&](engine::Engine& e) -> engine::Status {
+    return e.scenes().loadRoot(cl.options.rootScene);
   });
 }

@@ -59,13 +59,14 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--data-dir" || a == "--script" || a == "--assets" || a == "--screen" || a == "--frames" ||
-               a == "--vsync") {
+               a == "--vsync" || a == "--root") {
       const char* v = value(a.c_str());
       if (!v) return usageError(a + " needs a value");
       std::string s = v;
       if (a == "--data-dir") o.dataDir = s;
       else if (a == "--script") o.script = s;
       else if (a == "--assets") o.assetDir = s;
+      else if (a == "--root") o.rootScene = s;
       else if (a == "--screen") {
         int w = 0, h = 0;
         if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)

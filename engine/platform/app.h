@@ -31,6 +31,7 @@ struct AppOptions {
   std::filesystem::path dataDir;  // empty: the platform default
   std::string script;             // harness script file, "-" for standard input, empty for none
   std::optional<int> frames;      // headless: stop after this many frames
+  std::string rootScene;          // the first scene, loaded for the whole run (--root)
   BackendConfig backend;
 };
 

@@ -28,7 +28,7 @@ class Demo : public ::testing::Test {
 
   PlayResult play(const std::string& script) {
     std::ofstream(dir / "script.txt") << script;
-    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " + (dir / "data").string() +
+    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --root DemoScene --data-dir " + (dir / "data").string() +
                       " --script " + (dir / "script.txt").string() + " 2>" + (dir / "err.txt").string();
     int raw = std::system(cmd.c_str());
     std::ostringstream err;
