@@ -50,8 +50,8 @@ inline uint32_t scale4(uint32_t p, uint32_t f) {
   return rb | ag;
 }
 
-// p0 + (p1 - p0) * w / 256 per channel, w in 0..256.
-inline uint32_t lerp4(uint32_t p0, uint32_t p1, uint32_t w) {
+// p0 + (p1 - p0) * w / 256 per channel, w in 0..256 (the scalar bilinear path).
+[[maybe_unused]] inline uint32_t lerp4(uint32_t p0, uint32_t p1, uint32_t w) {
   uint32_t iw = 256 - w;
   uint32_t rb = (((p0 & kLanes) * iw + (p1 & kLanes) * w) >> 8) & kLanes;
   uint32_t ag = (((p0 >> 8) & kLanes) * iw + ((p1 >> 8) & kLanes) * w) & ~kLanes;
