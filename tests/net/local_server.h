@@ -19,7 +19,10 @@ namespace wardrobe_test {
 
 class LocalServer {
  public:
-  LocalServer() { server.set_keep_alive_max_count(100000); }
+  LocalServer() {
+    server.set_keep_alive_max_count(100000);
+    server.set_tcp_nodelay(true);  // small replies go out at once, not after a delayed ACK
+  }
   ~LocalServer() { stop(); }
 
   // Binds a free port and serves in the background; returns once the server accepts.
