@@ -176,7 +176,11 @@ struct Quad {
 
 // Draws into a Bitmap with straight-alpha "over" blending, clipped to the bitmap and to an
 // optional clip rectangle (target pixels, y down). Unrotated quads take a faster path than
-// rotated ones; both cover exactly the pixels whose centres lie inside the quad.
+// rotated ones; both cover exactly the pixels whose centres lie inside the quad. An unrotated
+// quad at 1:1 scale whose size is a whole number of pixels is moved to the nearest whole-pixel
+// position, so sprites stay crisp instead of being resampled half a pixel off.
+// Over a translucent target (a cleared render texture) colours are kept as 8-bit premultiplied
+// values while blending, so nearly clear pixels come out with coarse straight colours.
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
