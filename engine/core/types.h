@@ -156,7 +156,11 @@ template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static Status read(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx) {
     return readComponentRef(
-        j, ctx, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
+        j, ctx,
+        [](Component& c) {
+          if constexpr (std::is_same_v<T, Component>) return true;
+          else return dynamic_cast<T*>(&c) != nullptr;
+        },
         [&out](Component* c) { out = c ? c->template ref<T>() : Ref<T>(); });
   }
 };

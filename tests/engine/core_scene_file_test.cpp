@@ -23,7 +23,7 @@ TEST(SceneFile, ReadsNodesAndEveryKindOfField) {
       "layer": 5,
       "components": [{"type": "Recorder", "tag": "x", "number": 3, "amount": 0.5, "flag": true,
                       "tint": "#FF800040", "offset": [1, 2], "numbers": [1, 2, 3],
-                      "other": "Root/Child", "peer": "Root/Child#Recorder", "list": ["Root", "Root/Child"]}],
+                      "other": "Root/Child", "peer": "Root/Child#Recorder", "anyComponent": "Root/Child", "list": ["Root", "Root/Child"]}],
       "children": [{"name": "Child", "active": false, "components": [{"type": "Recorder"}]}]
     }]})");
   ASSERT_TRUE(roots.ok()) << roots.error().message;
@@ -45,6 +45,7 @@ TEST(SceneFile, ReadsNodesAndEveryKindOfField) {
   EXPECT_FALSE(child->activeSelf());
   EXPECT_EQ(r->other.get(), child);
   EXPECT_EQ(r->peer.get(), child->getComponent<Recorder>());
+  EXPECT_EQ(r->anyComponent.get(), child->getComponent<Recorder>()) << "a plain component reference takes the first";
   ASSERT_EQ(r->list.size(), 2u);
   EXPECT_EQ(r->list[0].get(), &root);
   // World transform: the child inherits the parent's rotation and scale.

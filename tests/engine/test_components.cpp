@@ -21,6 +21,7 @@ WARDROBE_COMPONENT(Recorder, "Recorder") {
   t.field("numbers", &Recorder::numbers);
   t.field("other", &Recorder::other);
   t.field("peer", &Recorder::peer);
+  t.field("anyComponent", &Recorder::anyComponent);
   t.field("list", &Recorder::list);
   t.field("onPoke", &Recorder::onPoke);
   t.field("destroyInUpdate", &Recorder::destroyInUpdate);

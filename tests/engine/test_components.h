@@ -22,6 +22,7 @@ class Recorder : public engine::Component {
   std::vector<int> numbers;
   engine::Ref<engine::Node> other;
   engine::Ref<Recorder> peer;
+  engine::Ref<engine::Component> anyComponent;
   std::vector<engine::Ref<engine::Node>> list;
   engine::Event onPoke;
   int updates = 0;
