@@ -154,6 +154,7 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
       }
     }
     engine.frame(backend->frameTime());
+    backend->setTextInput(eventSystem.textInputWanted());
     if (engine.quitRequested()) return engine.quitStatus();
     if (options.frames && ++frames >= *options.frames && (!harness || harness->finished())) break;
   }

@@ -39,6 +39,8 @@ class Backend {
   virtual int vsyncCount() const = 0;
   virtual Vec2 screenSize() const = 0;
   virtual bool headless() const = 0;
+  // Asks for typed text (an on-screen keyboard on phones) while a text field has the focus.
+  virtual void setTextInput(bool wanted) = 0;
   // The last presented frame (for screenshots).
   virtual const Bitmap& lastFrame() const = 0;
 };

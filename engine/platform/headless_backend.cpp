@@ -23,6 +23,7 @@ class HeadlessBackend final : public Backend {
   int vsyncCount() const override { return vsync_; }
   Vec2 screenSize() const override { return size_; }
   bool headless() const override { return true; }
+  void setTextInput(bool) override {}
   const Bitmap& lastFrame() const override { return last_ ? *last_ : empty_; }
 
  private:

@@ -48,7 +48,7 @@ class WindowBackend final : public Backend {
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
     setVsyncCount(config.vsyncCount);
     lastTicks_ = SDL_GetPerformanceCounter();
-    SDL_StartTextInput();
+    SDL_StopTextInput();  // until a text field takes the focus
     return {};
   }
 
@@ -110,6 +110,12 @@ class WindowBackend final : public Backend {
   int vsyncCount() const override { return vsync_; }
   Vec2 screenSize() const override { return {static_cast<float>(frameW_), static_cast<float>(frameH_)}; }
   bool headless() const override { return false; }
+  void setTextInput(bool wanted) override {
+    if (wanted == textInput_) return;
+    textInput_ = wanted;
+    if (wanted) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
   const Bitmap& lastFrame() const override { return last_ ? *last_ : empty_; }
 
  private:
@@ -163,6 +169,7 @@ class WindowBackend final : public Backend {
   int frameW_ = 540, frameH_ = 960;
   int vsync_ = 1;
   int refresh_ = 60;
+  bool textInput_ = false;
   Uint64 lastTicks_ = 0, framePresented_ = 0;
   const Bitmap* last_ = nullptr;
   Bitmap empty_;
