@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 
 namespace engine {
@@ -15,9 +16,9 @@ class RaycastBlocker : public Component, public RaycastTarget {
   bool raycastHit(Vec2 world) const override;
 };
 
-// Refuses hits on its node's descendants outside its node's rectangle (a clipped panel).
-// Scene type "RectMask".
-class RectMask : public Component, public RaycastFilter {
+// Clips its node's descendants to its node's rectangle: they are drawn, and hit, only inside it
+// (a clipped panel, a scroll view's window). Scene type "RectMask".
+class RectMask : public Component, public RaycastFilter, public DrawMask {
  public:
   bool raycastPasses(const Node& candidate, Vec2 world) const override;
 };
