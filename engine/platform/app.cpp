@@ -6,9 +6,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "engine/harness/harness.h"
 #include "engine/input/input.h"
+#include "engine/net/http.h"
 #include "engine/platform/paths.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
@@ -128,6 +130,8 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
   engine.addHook(Stage::Present, [&](Engine&) { backend->present(display.framebuffer); });
   RenderSystem renderSystem(engine, display.framebuffer);
   EventSystem eventSystem(engine);
+  HttpClient http(engine);  // engine.service<HttpClient>()
+  Assets assets(engine);    // engine.service<Assets>(): loads by key from the asset index
 
   if (Status s = init(engine); !s) {
     log::error(s.error().message);
