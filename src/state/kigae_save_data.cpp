@@ -1,6 +1,7 @@
 #include "src/state/kigae_save_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 namespace {
@@ -44,6 +45,17 @@ void forEachUtf16Unit(const std::string& text, Out out) {
   }
 }
 
+void appendLatin1(std::string& text, uint8_t byte);
+
+// The text runs up to the last non-zero byte; zero bytes before it are kept as characters.
+std::string idPassAt(std::span<const uint8_t> in) {
+  std::string text;
+  size_t end = KigaeSaveData::kIDPassBytes;
+  while (end > 0 && in[kOffIDPass + end - 1] == 0) --end;
+  for (size_t i = 0; i < end; ++i) appendLatin1(text, in[kOffIDPass + i]);
+  return text;
+}
+
 void appendLatin1(std::string& text, uint8_t byte) {
   if (byte < 0x80) {
     text.push_back(static_cast<char>(byte));
@@ -77,27 +89,39 @@ void KigaeSaveData::SetDataToByte(const KigaeSaveData& record, std::span<uint8_t
 }
 
 std::vector<uint8_t> KigaeSaveData::SaveDataToByte(const KigaeSaveData& record) {
-  std::vector<uint8_t> bytes(SaveDataByteSize(), 0);
-  SaveData::SetByteFromInt(bytes, kVersion, kOffVersion);
+  assert(record.flag.size() == kFlagBytes);
+  // Appended piece by piece rather than zero-filled first: one pass over the 125 KB, not two.
+  std::array<uint8_t, kOffFlagPart> head{};
+  SaveData::SetByteFromInt(head, kVersion, kOffVersion);
   size_t index = 0;
   forEachUtf16Unit(record.IDPass, [&](uint32_t unit) {
-    bytes[kOffIDPass + index++] = static_cast<uint8_t>(unit);
+    head[kOffIDPass + index++] = static_cast<uint8_t>(unit);
     return index < kIDPassBytes;
   });
-  SetDataToByte(record, bytes, kOffFlagPart);
+  std::array<uint8_t, 40> grid{};
+  SaveData::SetGridToByte(record.kigae, grid, 0);
+
+  std::vector<uint8_t> bytes;
+  bytes.reserve(SaveDataByteSize());
+  bytes.insert(bytes.end(), head.begin(), head.end());
+  size_t n = std::min(record.flag.size(), kFlagBytes);
+  bytes.insert(bytes.end(), record.flag.begin(), record.flag.begin() + static_cast<std::ptrdiff_t>(n));
+  bytes.resize(kOffFlagPart + kFlagBytes, 0);
+  bytes.insert(bytes.end(), grid.begin(), grid.end());
   return bytes;
 }
 
+KigaeSaveData::KigaeSaveData(FromBytes, std::span<const uint8_t> in)
+    : IDPass(idPassAt(in)),
+      flag(in.begin() + kOffFlagPart, in.begin() + kOffFlagPart + kFlagBytes) {
+  assert(in.size() >= SaveDataByteSize());
+  SaveData::GridFromByte(in, kOffFlagPart + kOffGridInPart, kigae);
+}
+
 std::optional<KigaeSaveData> KigaeSaveData::SaveDataFromByte(std::span<const uint8_t> buffer) {
-  std::optional<KigaeSaveData> out;  // one named result, built in place
-  if (buffer.size() < SaveDataByteSize()) return out;
-  KigaeSaveData& record = out.emplace();
-  // The text runs up to the last non-zero byte; zero bytes before it are kept as characters.
-  size_t end = kIDPassBytes;
-  while (end > 0 && buffer[kOffIDPass + end - 1] == 0) --end;
-  for (size_t i = 0; i < end; ++i) appendLatin1(record.IDPass, buffer[kOffIDPass + i]);
-  SaveFlagOnlyDataFromByte(record, buffer, kOffFlagPart);
-  return out;
+  if (buffer.size() < SaveDataByteSize()) return std::nullopt;
+  // Built straight from the bytes: no zero-filled flag array to overwrite.
+  return std::optional<KigaeSaveData>(std::in_place, FromBytes{}, buffer);
 }
 
 KigaeSaveData* KigaeSaveData::SaveFlagOnlyDataFromByte(KigaeSaveData& record,

@@ -28,6 +28,12 @@ class KigaeSaveData {
   KigaeGrid kigae{};
   std::vector<uint8_t> flag = std::vector<uint8_t>(kFlagBytes, 0);  // owned outfits, bit per id
 
+  KigaeSaveData() = default;
+  // Decodes the 125108 bytes at the start of `in` (which must hold them); SaveDataFromByte is
+  // the checked way in.
+  struct FromBytes {};
+  KigaeSaveData(FromBytes, std::span<const uint8_t> in);
+
   // IDPass "", every flag and the grid 0.
   void ResetSaveData();
   // Every owned-outfit flag 0.

@@ -49,21 +49,40 @@ std::vector<uint8_t> SaveData::SaveDataToByte(const SaveData& record) {
   return bytes;
 }
 
+namespace {
+
+std::array<uint8_t, SaveData::kFlagBytes> flagsAt(std::span<const uint8_t> in) {
+  std::array<uint8_t, SaveData::kFlagBytes> flag;
+  std::copy_n(in.begin() + kOffFlag, SaveData::kFlagBytes, flag.begin());
+  return flag;
+}
+
+KigaeGrid gridAt(std::span<const uint8_t> in) {
+  KigaeGrid grid;
+  SaveData::GridFromByte(in, kOffKigae, grid);
+  return grid;
+}
+
+}  // namespace
+
+SaveData::SaveData(FromBytes, std::span<const uint8_t> in)
+    : version(kVersion),
+      bgNo(SetByteToInt(in, kOffBgNo)),
+      flag(flagsAt(in)),
+      bgm(in[kOffBgm] != 0),
+      se(in[kOffSe] != 0),
+      langChange(SetByteToInt(in, kOffLang)),
+      scriptSkip((in[kOffSwitches] & kScriptSkipBit) != 0),
+      fps(in[kOffFps]),
+      kigae(gridAt(in)) {
+  assert(in.size() >= SaveDataByteSize());
+}
+
 std::optional<SaveData> SaveData::SaveDataFromByte(std::span<const uint8_t> buffer,
                                                    size_t set_num) {
-  // One named result on every path, so it is built in place: a record built elsewhere and
-  // copied in stalls on store-to-load forwarding and doubles the decode time.
-  std::optional<SaveData> out;
-  if (set_num > buffer.size() || buffer.size() - set_num < SaveDataByteSize()) return out;
-  std::span<const uint8_t> in = buffer.subspan(set_num, SaveDataByteSize());
-  SaveData& record = out.emplace();
-  record.bgNo = SetByteToInt(in, kOffBgNo);
-  record.bgm = in[kOffBgm] != 0;
-  record.se = in[kOffSe] != 0;
-  record.fps = in[kOffFps];
-  record.scriptSkip = (in[kOffSwitches] & kScriptSkipBit) != 0;
-  std::copy_n(in.begin() + kOffFlag, kFlagBytes, record.flag.begin());
-  record.langChange = SetByteToInt(in, kOffLang);
-  GridFromByte(in, kOffKigae, record.kigae);
-  return out;
+  if (set_num > buffer.size() || buffer.size() - set_num < SaveDataByteSize())
+    return std::nullopt;
+  // Both results are built straight in the caller's slot; a record built first and copied in
+  // stalls on store-to-load forwarding and doubles the decode time.
+  return std::optional<SaveData>(std::in_place, FromBytes{}, buffer.subspan(set_num, SaveDataByteSize()));
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,6 +34,12 @@ class SaveData {
   int32_t fps = 1;
   KigaeGrid kigae{};
 
+  SaveData() = default;
+  // Decodes the 77 bytes at the start of `in` (which must hold them); SaveDataFromByte is the
+  // checked way in. Every field is built straight from the bytes, with no default first.
+  struct FromBytes {};
+  SaveData(FromBytes, std::span<const uint8_t> in);
+
   // Restarts the progress: bgNo 1, every flag and the grid 0; the settings stay.
   void ResetSaveData();
 
@@ -51,16 +59,25 @@ class SaveData {
   static void SetByteFromInt(std::span<uint8_t> buffer, int32_t value, size_t offset) {
     assert(offset <= buffer.size() && buffer.size() - offset >= 4);
     auto u = static_cast<uint32_t>(value);
-    buffer[offset] = static_cast<uint8_t>(u);
-    buffer[offset + 1] = static_cast<uint8_t>(u >> 8);
-    buffer[offset + 2] = static_cast<uint8_t>(u >> 16);
-    buffer[offset + 3] = static_cast<uint8_t>(u >> 24);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(buffer.data() + offset, &u, 4);  // one store on this host
+    } else {
+      buffer[offset] = static_cast<uint8_t>(u);
+      buffer[offset + 1] = static_cast<uint8_t>(u >> 8);
+      buffer[offset + 2] = static_cast<uint8_t>(u >> 16);
+      buffer[offset + 3] = static_cast<uint8_t>(u >> 24);
+    }
   }
   static int32_t SetByteToInt(std::span<const uint8_t> buffer, size_t offset) {
     assert(offset <= buffer.size() && buffer.size() - offset >= 4);
-    return static_cast<int32_t>(uint32_t{buffer[offset]} | uint32_t{buffer[offset + 1]} << 8 |
-                                uint32_t{buffer[offset + 2]} << 16 |
-                                uint32_t{buffer[offset + 3]} << 24);
+    uint32_t u;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&u, buffer.data() + offset, 4);  // one load on this host
+    } else {
+      u = uint32_t{buffer[offset]} | uint32_t{buffer[offset + 1]} << 8 |
+          uint32_t{buffer[offset + 2]} << 16 | uint32_t{buffer[offset + 3]} << 24;
+    }
+    return static_cast<int32_t>(u);
   }
 
   // Writes and reads a grid as ten int32 values, row by row.
