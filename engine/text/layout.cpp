@@ -148,7 +148,7 @@ void TextSystem::Impl::layoutParagraph(size_t p, size_t e, const TextStyle& styl
     return;
   }
   breaks_.resize(m);
-  findBreaks(text, breaks_);
+  breaker.find(text, breaks_);
   uint32_t ls = 0, lastBreak = 0;
   float width = 0;
   for (uint32_t i = 0; i < m; ++i) {

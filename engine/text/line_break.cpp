@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include <thai/thbrk.h>
+#include <thai/thwbrk.h>
+
+#include "engine/core/log.h"
+
 namespace engine::text {
 namespace {
 
@@ -34,12 +39,45 @@ bool breaksAnywhere(char32_t c) {
          (c >= 0x20000 && c <= 0x3FFFF);   // supplementary ideographs
 }
 
+bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
+
 }  // namespace
 
 bool isBreakSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
-void findBreaks(std::span<const char32_t> text, std::span<uint8_t> out) {
+LineBreaker::~LineBreaker() {
+  if (thai_) th_brk_delete(thai_);
+}
+
+void LineBreaker::findThai(std::span<const char32_t> word, std::span<uint8_t> out) {
+  if (!thai_ && !thaiFailed_) {
+    thai_ = th_brk_new(nullptr);
+    thaiFailed_ = thai_ == nullptr;
+    if (thaiFailed_) log::warnOnce("libthai has no dictionary: Thai lines break only where a word overflows");
+  }
+  if (!thai_) return;
+  wide_.assign(word.begin(), word.end());
+  wide_.push_back(0);
+  positions_.resize(word.size() + 1);
+  int count = th_brk_wc_find_breaks(thai_, wide_.data(), positions_.data(), positions_.size());
+  for (int k = 0; k < count; ++k) {
+    int at = positions_[static_cast<size_t>(k)];
+    if (at > 0 && static_cast<size_t>(at) < word.size()) out[static_cast<size_t>(at)] = 1;
+  }
+}
+
+void LineBreaker::find(std::span<const char32_t> text, std::span<uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
+  for (size_t i = 0; i < text.size();) {
+    if (!isThai(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < text.size() && isThai(text[j])) ++j;
+    if (j - i > 1) findThai(text.subspan(i, j - i), out.subspan(i, j - i));
+    i = j;
+  }
   for (size_t i = 1; i < text.size(); ++i) {
     char32_t prev = text[i - 1], cur = text[i];
     if (isBreakSpace(cur)) continue;  // spaces stay on the line they follow

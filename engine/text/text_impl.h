@@ -6,6 +6,7 @@
 
 #include "engine/text/font_set.h"
 #include "engine/text/glyph_cache.h"
+#include "engine/text/line_break.h"
 #include "engine/text/rich_text.h"
 #include "engine/text/shaper.h"
 #include "engine/text/text.h"
@@ -21,6 +22,7 @@ struct TextSystem::Impl {
   std::unique_ptr<FontSet> fonts;
   Shaper shaper;
   GlyphCache glyphs;
+  LineBreaker breaker;
 
  private:
   struct Line {

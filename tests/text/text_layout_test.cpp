@@ -75,6 +75,24 @@ TEST(TextWrap, CjkBreaksBetweenCharactersButNotBeforeClosingMarks) {
   EXPECT_EQ(lines[1], "「九十」");
 }
 
+TEST(TextWrap, ThaiBreaksBetweenWords) {
+  // "ค้นหา กุญแจ ตู้ เสื้อผ้า แล้ว หนี ออก จาก ห้อง" written, as Thai is, without spaces.
+  const std::string words[] = {"ค้นหา", "กุญแจ", "ตู้", "เสื้อผ้า", "แล้ว", "หนี", "ออก", "จาก", "ห้อง"};
+  std::string text;
+  for (const auto& w : words) text += w;
+  TextLayout l = textTest::system().layout(text, sized(24), {120, 400});
+  auto lines = lineTexts(l, text);
+  ASSERT_GT(lines.size(), 2u);
+  // Every line is a whole number of words.
+  size_t word = 0;
+  for (const auto& line : lines) {
+    std::string rebuilt;
+    while (word < std::size(words) && rebuilt.size() < line.size()) rebuilt += words[word++];
+    EXPECT_EQ(rebuilt, line) << "a line ends inside a word";
+  }
+  EXPECT_EQ(word, std::size(words));
+}
+
 TEST(TextWrap, LongWordBreaksBetweenLettersAndNewlinesAlwaysBreak) {
   std::string word(40, 'W');
   TextLayout l = textTest::system().layout(word, sized(20), {100, 400});
