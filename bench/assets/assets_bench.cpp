@@ -79,6 +79,9 @@ void BM_TextureLoadsByKey(benchmark::State& state) {
       eng.frame(1.0f / 60);
       done = 0;
       for (const auto& l : loads) done += l->done;
+      // Frames 0.1 ms apart: the main thread idles between frames instead of spinning, which
+      // would take the worker's core (hyper-threads) and measure the spin, not the loads.
+      if (done < kCount) std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     for (const auto& l : loads) {
       if (l->failed) state.SkipWithError(l->error.c_str());

@@ -98,6 +98,18 @@ TEST_F(AssetsTest, ClipDecoderRunsOnAWorker) {
   EXPECT_NE(worker, std::this_thread::get_id());
   ASSERT_TRUE(h->object);
   EXPECT_EQ(*std::static_pointer_cast<size_t>(h->object), h->bytes->size());
+
+  // A clip the decoder refuses is a failed load with the decoder's reason.
+  assets->setDecoder(AssetKind::Clip, [](std::span<const uint8_t>, const std::string& name)
+                                          -> engine::Result<std::shared_ptr<void>> {
+    return engine::Error{name + ": not an Ogg Vorbis stream"};
+  });
+  LogCapture log;
+  auto bad = assets->loadClip("se00_kettei");
+  finish(bad);
+  EXPECT_TRUE(bad->failed);
+  EXPECT_FALSE(bad->bytes || bad->object);
+  EXPECT_NE(log.text().find("not an Ogg Vorbis stream"), std::string::npos);
 }
 
 TEST_F(AssetsTest, InstanceArrivesUnderItsParentAndIsReleasedOnce) {
