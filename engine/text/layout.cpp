@@ -131,7 +131,10 @@ void TextSystem::Impl::layoutParagraph(size_t p, size_t e, const TextStyle& styl
   shaper.shape(text, styleIndex, styled_.styles, style.language, para_);
   size_t m = text.size();
 
-  // Each cluster's advance, kept on its first character.
+  // Each cluster's advance, kept on its first character. The lines fill in where each cluster
+  // is drawn (lines never share a cluster, so nothing is reset between them).
+  clusterX_.assign(m, std::numeric_limits<float>::quiet_NaN());
+  clusterW_.assign(m, 0);
   advance_.assign(m, 0);
   clusterStart_.assign(m, 0);
   for (const Run& run : para_.runs) {
@@ -202,9 +205,6 @@ void TextSystem::Impl::emitLine(size_t p, uint32_t ls, uint32_t te, uint32_t le,
   }
   reorderVisually(pieces_, para_.runs);
 
-  size_t m = para_.runs.empty() ? 0 : para_.runs.back().end;
-  clusterX_.assign(m, std::numeric_limits<float>::quiet_NaN());
-  clusterW_.assign(m, 0);
   float pen = 0;
   for (const Piece& piece : pieces_) {
     const Run& run = para_.runs[piece.run];

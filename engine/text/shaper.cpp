@@ -36,10 +36,14 @@ bool covers(Face& face, char32_t c) {
 // Controls have no glyphs; they shape as spaces so they neither show a box nor vanish.
 char32_t forShaping(char32_t c) { return c < 0x20 || c == 0x7F ? U' ' : c; }
 
-// Paragraphs without any right-to-left character skip FriBidi entirely.
+// Paragraphs without any right-to-left character or bidi control skip FriBidi entirely.
 bool mayNeedBidi(std::span<const char32_t> text) {
-  for (char32_t c : text)
-    if (c >= 0x0590) return true;
+  for (char32_t c : text) {
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x061C ||
+        (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return true;
+  }
   return false;
 }
 
