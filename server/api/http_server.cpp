@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "server/api/banner_service.h"
