@@ -218,7 +218,8 @@ class ContentGroups {
 
   // Asks the server for the manifest and answers how many bytes are still to download.
   GroupHandle downloadSize(const std::string& group);
-  // Downloads and verifies every file not yet in the cache, then serves the group's keys.
+  // Downloads and verifies every file not yet in the cache, then serves the group's keys. While
+  // a download of the group runs, a second call returns the running operation.
   GroupHandle download(const std::string& group);
   // Serves a group already complete in the cache (start-up, no network). False when the cache
   // holds no complete verified copy.

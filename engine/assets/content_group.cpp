@@ -204,6 +204,9 @@ GroupHandle ContentGroups::downloadSize(const std::string& group) {
 }
 
 GroupHandle ContentGroups::download(const std::string& group) {
+  // One download per group at a time: a second request joins the running one.
+  for (const auto& running : active_)
+    if (running->op->group == group) return running->op;
   auto d = std::make_shared<Download>();
   d->op = std::make_shared<GroupOperation>();
   d->op->group = group;
@@ -276,6 +279,7 @@ void ContentGroups::nextFile(const std::shared_ptr<Download>& d) {
   req.url = baseUrl_ + "content/" + group + "/" + f.name;
   req.downloadTo = part;
   req.resumeFrom = have;
+  req.maxBodyBytes = f.size;  // a server sending more than the manifest says is cut off early
   d->current = http_.send(std::move(req));
   std::weak_ptr<bool> alive = alive_;
   d->current->onDone = [this, d, alive, part, name = f.name](HttpReply& r) {

@@ -149,16 +149,16 @@ struct HttpClient::Impl {
     if (!t.sawStatus && !onFirstBytes(t)) return 0;
     if (statusOf(t) >= 400) return n;  // error bodies are dropped
     auto& r = *t.reply;
+    if (r.received + n > t.request.maxBodyBytes) {
+      t.tooLarge = true;
+      return 0;
+    }
     if (t.file) {
       if (std::fwrite(data, 1, n, t.file) != n) {
         t.fileError = "cannot write " + t.request.downloadTo.string();
         return 0;
       }
     } else {
-      if (r.body.size() + n > t.request.maxBodyBytes) {
-        t.tooLarge = true;
-        return 0;
-      }
       r.body.insert(r.body.end(), data, data + n);
     }
     r.received += n;

@@ -67,7 +67,8 @@ struct HttpRequest {
   long connectTimeoutSeconds = 15;
   long stallSeconds = 30;        // a transfer with no byte for this long fails
   long totalTimeoutSeconds = 0;  // 0: no overall limit (big downloads)
-  size_t maxBodyBytes = size_t{64} << 20;  // larger in-memory bodies fail as transport errors
+  size_t maxBodyBytes = size_t{64} << 20;  // a larger body (in memory or to a file) fails as a
+                                           // transport error
 };
 
 struct HttpReply {

@@ -205,6 +205,19 @@ TEST_F(ContentGroupTest, TamperedFileIsRejectedAndNeverServed) {
   EXPECT_EQ(ok->text(), good);
 }
 
+TEST_F(ContentGroupTest, FileLongerThanItsManifestEntryIsCutOff) {
+  served["big.bin"] = files["big.bin"] + std::string(50000, 'z');
+  auto op = groups->download("okigae");
+  auto joined = groups->download("okigae");
+  EXPECT_EQ(op, joined);  // one download per group at a time
+  run(op);
+  ASSERT_TRUE(op->failed);
+  EXPECT_NE(op->error.find("larger than"), std::string::npos) << op->error;
+  auto big = assets->loadData("big");
+  finish(big);
+  EXPECT_TRUE(big->failed);
+}
+
 TEST_F(ContentGroupTest, CutDownloadResumesWithARange) {
   cutNext.insert("big.bin");
   auto op = groups->download("okigae");
