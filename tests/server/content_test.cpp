@@ -68,6 +68,14 @@ TEST_P(ContentTest, OkigaeManifestMatchesTheFilesServed) {
     EXPECT_EQ(file->body.size(), f["size"].get<size_t>());
     EXPECT_EQ(hexSha256(file->body), f["sha256"]);
   }
+  // A download cut off half-way resumes with a range request.
+  std::string first = manifest["files"][0]["name"].get<std::string>();
+  auto whole = client_->get("/content/okigae/" + first);
+  httplib::Client c("127.0.0.1", server_->port());
+  auto rest = c.Get(("/content/okigae/" + first).c_str(), {{"Range", "bytes=3-"}});
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->status, 206);
+  EXPECT_EQ(rest->body, whole->body.substr(3));
 }
 
 TEST_P(ContentTest, PathsOutsideThePackAreNotServed) {
