@@ -163,5 +163,36 @@ TEST_P(ShopTest, AdminCommandsManageTheShop) {
   EXPECT_EQ(admin({"--help"}).status, 0);
 }
 
+TEST_P(ShopTest, AdminCommandsManageTheCampaignAndBanners) {
+  std::string picture = sourceDir() + "/content/server/pictures/title2.png";
+  ASSERT_EQ(admin({"add-title", "9", "Night Ferry", "com.example.ferry", "12345", picture}).status, 0);
+  ASSERT_EQ(admin({"add-goal", "9", "1", "7", "40", "harbour reached"}).status, 0);
+  EXPECT_NE(admin({"add-goal", "9", "1", "7", "-4"}).status, 0);
+  ASSERT_EQ(admin({"add-banner", "ferry", "Marble30", "Klingon", "ferry.png", picture,
+                   "https://games.example.com/ferry/android", "https://games.example.com/ferry/"})
+                .status,
+            0);
+  Account a = client_->newAccount();
+  auto d = data(a);
+  bool title = false, goal = false;
+  for (int n = 0; n < d["getCoinTitleNum"].get<int>(); ++n) {
+    auto t = d["getCoinTitle" + std::to_string(n)];
+    title = title || (t["id"] == 9 && t["title"] == "Night Ferry" && t["iOS"] == 12345);
+  }
+  for (int n = 0; n < d["getCoinKindNum"].get<int>(); ++n) {
+    auto g = d["getCoinKind" + std::to_string(n)];
+    goal = goal || (g["id"] == 9 && g["kind"] == 1 && g["titleID"] == 7 && g["coin"] == 40);
+  }
+  EXPECT_TRUE(title) << d.dump();
+  EXPECT_TRUE(goal) << d.dump();
+  auto pic = client_->get("/Marble00/Shop/Banner/banner9.jpg");
+  ASSERT_TRUE(pic);
+  EXPECT_EQ(pic->status, 200);
+  // The language's own banner wins over the ones for every language.
+  auto b = nlohmann::json::parse(client_->get("/adv/kestrel/?TYPE=myBanner&ID=Marble17&LANG=Klingon")->body);
+  EXPECT_EQ(b["banner"], "ferry.png");
+  EXPECT_EQ(client_->get("/adv/kestrel/ferry.png")->status, 200);
+}
+
 }  // namespace
 }  // namespace servertest
