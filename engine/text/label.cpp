@@ -153,8 +153,10 @@ void Label::draw(DrawContext& context) {
       Rect lines = layout_.textBounds();
       float pad = 0;
       for (const auto& g : layout_.glyphs) pad = std::max(pad, g.size * 0.3f);
-      float x0 = std::min(0.f, lines.x - pad), y0 = std::min(0.f, lines.y - pad);
-      float x1 = std::max(layout_.box.x, lines.right() + pad), y1 = std::max(layout_.box.y, lines.top() + pad);
+      // Whole design pixels, so a label on whole coordinates puts texels on target pixels.
+      float x0 = std::floor(std::min(0.f, lines.x - pad)), y0 = std::floor(std::min(0.f, lines.y - pad));
+      float x1 = std::ceil(std::max(layout_.box.x, lines.right() + pad));
+      float y1 = std::ceil(std::max(layout_.box.y, lines.top() + pad));
       int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil((x1 - x0) * scale)));
       int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil((y1 - y0) * scale)));
       if (w > 0 && h > 0) {

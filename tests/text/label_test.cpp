@@ -91,6 +91,29 @@ TEST_F(LabelScene, DrawsItsTextInItsRectangleAndRedrawsOnlyOnChange) {
   EXPECT_EQ(label().renderCount(), 4);
 }
 
+TEST_F(LabelScene, AtOneTexelPerPixelItShowsExactlyTheRenderedText) {
+  // Right-aligned and running past the left edge, so the texture reaches beyond the rectangle.
+  auto scene = load(R"({"type": "Label", "text": "Crisp <i>text</i> 日本語 past the edge", "fontSize": 21,
+                        "color": "#80FF40", "alignment": "Right", "wrap": false})");
+  ASSERT_TRUE(scene.ok()) << scene.error().message;
+  frame();
+  // The rectangle's top-left corner, world (-100, 30), is framebuffer pixel (35, 210).
+  auto layout = textTest::system().layout(label().text, label().style(), {200, 60});
+  Bitmap direct(270, 480);
+  textTest::system().render(layout, direct, {35, 210});
+  int worst = 0, lit = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 270; ++x) {
+      const uint8_t* want = direct.at(x, y);
+      const uint8_t* got = framebuffer.at(x, y);
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(want[c] * want[3] / 255 - got[c]));
+      lit += got[1] > 0;
+    }
+  }
+  EXPECT_GT(lit, 100);
+  EXPECT_LE(worst, 2) << "the label's texture is not resampled";
+}
+
 TEST_F(LabelScene, OverflowingTextIsNotCutOff) {
   auto scene = load(R"({"type": "Label", "text": "A line much wider than its box", "fontSize": 24,
                         "alignment": "Left", "wrap": false})");
