@@ -45,6 +45,7 @@
 // again restarts every layer in its default state with the parameters at their defaults.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -131,16 +132,17 @@ class Animator : public Component {
   bool canRun(const char* call, const std::string& name) const;
   void restart();
   void bind();
-  void stepLayer(int index, float dt);
-  void applyLayer(int index);
   AnimatorState stateInfo(int layer, int state, double time) const;
 
   std::shared_ptr<const anim::Controller> controller_;
   std::shared_ptr<anim::AnimationSystem> system_;
   std::vector<int> values_;
   std::vector<anim::LayerRun> layers_;
-  // Per layer, per state: the bound tracks of its clip.
-  std::vector<std::vector<std::vector<anim::Binding>>> bindings_;
+  // The bound tracks of every state's clip, in one block: poses_ gives each state's range
+  // (layerPoses_[layer] + state), so a step walks contiguous memory.
+  std::vector<anim::Binding> bindings_;
+  std::vector<std::pair<uint32_t, uint32_t>> poses_;
+  std::vector<uint32_t> layerPoses_;
   std::vector<std::unique_ptr<AnimatedColor>> colourAdapters_;
   bool boundOnce_ = false;
 };

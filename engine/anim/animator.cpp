@@ -99,19 +99,126 @@ bool holds(const Transition& t, const std::vector<int>& values, float nt) {
   return true;
 }
 
+// The value of a track at clip time t; `cursor` remembers the segment between calls, and since
+// time mostly moves forward a little per step the search from it is short. W is the property's
+// width, known at compile time on the hot paths so the values stay in registers.
+template <int W>
+[[gnu::always_inline]] inline void evaluate(Binding& b, int width, float t, float* out) {
+  const int w = W > 0 ? W : width;
+  const Key* k = b.keys;
+  const uint32_t n = b.keyCount;
+  const Key* from = &k[0];
+  if (n > 1 && t > k[0].t) {
+    if (t >= k[n - 1].t) {
+      from = &k[n - 1];
+    } else {
+      uint32_t i = b.cursor < 1 || b.cursor >= n || k[b.cursor - 1].t > t ? 1 : b.cursor;
+      while (k[i].t < t) ++i;
+      b.cursor = i;
+      const Key& lo = k[i - 1];
+      const Key& hi = k[i];
+      float u = hi.invSpan > 0 ? Track::shape(hi.curve, (t - lo.t) * hi.invSpan) : 1.f;
+      for (int j = 0; j < w; ++j) out[j] = lo.v[j] + (hi.v[j] - lo.v[j]) * u;
+      return;
+    }
+  }
+  for (int j = 0; j < w; ++j) out[j] = from->v[j];
+}
+
 // Writes bound tracks at clip time t, blended over what the nodes hold by `weight`.
-void writePose(std::vector<Binding>& bindings, float t, float weight) {
-  for (Binding& b : bindings) {
+void writePose(Binding* begin, Binding* end, float t, float weight) {
+  for (Binding* it = begin; it != end; ++it) {
+    Binding& b = *it;
     if (b.alive.expired()) continue;
-    float v[4];
-    b.track->evaluate(t, b.cursor, v);
-    const Property& p = *b.track->property;
+    const Property& p = *b.property;
     if (weight < 1) {
-      float cur[4];
+      float v[4], cur[4];
+      evaluate<0>(b, p.width, t, v);
       p.read(*b.node, b.colour, cur);
       for (int k = 0; k < p.width; ++k) v[k] = cur[k] + (v[k] - cur[k]) * weight;
+      p.write(*b.node, b.colour, v);
+      continue;
     }
-    p.write(*b.node, b.colour, v);
+    switch (p.kind) {
+      case PropertyKind::Position: {
+        float v[2];
+        evaluate<2>(b, 2, t, v);
+        b.node->position = {v[0], v[1]};
+        break;
+      }
+      case PropertyKind::Scale: {
+        float v[2];
+        evaluate<2>(b, 2, t, v);
+        b.node->scale = {v[0], v[1]};
+        break;
+      }
+      case PropertyKind::Rotation: {
+        float v[1];
+        evaluate<1>(b, 1, t, v);
+        b.node->rotation = v[0];
+        break;
+      }
+      case PropertyKind::Alpha: {
+        float v[1];
+        evaluate<1>(b, 1, t, v);
+        Color c = b.colour->animColor();
+        if (c.a != v[0]) c.a = v[0], b.colour->setAnimColor(c);
+        break;
+      }
+      default: {
+        float v[4];
+        evaluate<0>(b, p.width, t, v);
+        p.write(*b.node, b.colour, v);
+      }
+    }
+  }
+}
+
+void stepLayer(const Controller& controller, const Layer& layer, LayerRun& run, std::vector<int>& values, float dt) {
+  if (run.next < 0) {
+    const State& current = layer.states[run.state];
+    float nt = normalizedTime(current, run.time);
+    const Transition* fired = nullptr;
+    for (const Transition& t : layer.anyState)
+      if (t.to != run.state && holds(t, values, nt)) { fired = &t; break; }
+    if (!fired)
+      for (const Transition& t : current.transitions)
+        if (holds(t, values, nt)) { fired = &t; break; }
+    if (fired) {
+      for (const Condition& c : fired->conditions)
+        if (controller.params[c.param].type == kTrigger) values[c.param] = 0;
+      if (fired->duration <= 0) {
+        run.state = fired->to;
+        run.time = 0;
+      } else {
+        run.next = fired->to;
+        run.nextTime = 0;
+        run.fadeElapsed = 0;
+        run.fadeDuration = fired->duration;
+      }
+    }
+  }
+  run.time += double(dt) * layer.states[run.state].speed;
+  if (run.next >= 0) {
+    run.nextTime += double(dt) * layer.states[run.next].speed;
+    run.fadeElapsed += dt;
+    if (run.fadeElapsed >= run.fadeDuration) {
+      run.state = run.next;
+      run.time = run.nextTime;
+      run.next = -1;
+    }
+  }
+}
+
+// `poses` holds, per state of the layer, where its bindings begin and end.
+void applyLayer(const Layer& layer, const LayerRun& run, Binding* bindings, const std::pair<uint32_t, uint32_t>* poses) {
+  if (layer.weight <= 0) return;
+  auto [b0, e0] = poses[run.state];
+  writePose(bindings + b0, bindings + e0, clipTime(layer.states[run.state], run.time), layer.weight);
+  if (run.next >= 0) {
+    float w = layer.weight * std::min(1.f, run.fadeElapsed / run.fadeDuration);
+    auto [b1, e1] = poses[run.next];
+    writePose(bindings + b1, bindings + e1, clipTime(layer.states[run.next], run.nextTime), w);
   }
 }
 
@@ -161,14 +268,20 @@ void Animator::restart() {
 void Animator::bind() {
   bool report = !boundOnce_;
   boundOnce_ = true;
-  bindings_.assign(controller_->layers.size(), {});
+  bindings_.clear();
+  poses_.clear();
+  layerPoses_.clear();
   colourAdapters_.clear();
   for (size_t li = 0; li < controller_->layers.size(); ++li) {
     const Layer& layer = controller_->layers[li];
-    bindings_[li].resize(layer.states.size());
+    layerPoses_.push_back(static_cast<uint32_t>(poses_.size()));
     for (size_t si = 0; si < layer.states.size(); ++si) {
       const State& state = layer.states[si];
-      if (!state.clip) continue;
+      auto begin = static_cast<uint32_t>(bindings_.size());
+      if (!state.clip) {
+        poses_.emplace_back(begin, begin);
+        continue;
+      }
       for (const Track& track : state.clip->tracks) {
         Node* target = track.path.empty() ? &node() : node().findChild(track.path);
         AnimatedColor* colour = nullptr;
@@ -189,66 +302,20 @@ void Animator::bind() {
                        target ? "which shows no colour" : "which is not a node below it", "; the track is skipped");
           continue;
         }
-        bindings_[li][si].push_back(Binding{&track, target, target->weak_from_this(), colour, 0});
+        bindings_.push_back(Binding{track.keys.data(), static_cast<uint32_t>(track.keys.size()), 0, track.property,
+                                    target, colour, target->weak_from_this()});
       }
+      poses_.emplace_back(begin, static_cast<uint32_t>(bindings_.size()));
     }
   }
 }
 
 void Animator::step(float dt) {
   if (!controller_) return;
-  for (size_t i = 0; i < layers_.size(); ++i) stepLayer(static_cast<int>(i), dt);
-  for (size_t i = 0; i < layers_.size(); ++i) applyLayer(static_cast<int>(i));
-}
-
-void Animator::stepLayer(int index, float dt) {
-  const Layer& layer = controller_->layers[index];
-  LayerRun& run = layers_[index];
-  if (run.next < 0) {
-    const State& current = layer.states[run.state];
-    float nt = normalizedTime(current, run.time);
-    const Transition* fired = nullptr;
-    for (const Transition& t : layer.anyState)
-      if (t.to != run.state && holds(t, values_, nt)) { fired = &t; break; }
-    if (!fired)
-      for (const Transition& t : current.transitions)
-        if (holds(t, values_, nt)) { fired = &t; break; }
-    if (fired) {
-      for (const Condition& c : fired->conditions)
-        if (controller_->params[c.param].type == kTrigger) values_[c.param] = 0;
-      if (fired->duration <= 0) {
-        run.state = fired->to;
-        run.time = 0;
-      } else {
-        run.next = fired->to;
-        run.nextTime = 0;
-        run.fadeElapsed = 0;
-        run.fadeDuration = fired->duration;
-      }
-    }
-  }
-  run.time += double(dt) * layer.states[run.state].speed;
-  if (run.next >= 0) {
-    run.nextTime += double(dt) * layer.states[run.next].speed;
-    run.fadeElapsed += dt;
-    if (run.fadeElapsed >= run.fadeDuration) {
-      run.state = run.next;
-      run.time = run.nextTime;
-      run.next = -1;
-    }
-  }
-}
-
-void Animator::applyLayer(int index) {
-  const Layer& layer = controller_->layers[index];
-  const LayerRun& run = layers_[index];
-  if (layer.weight <= 0) return;
-  auto& states = bindings_[index];
-  writePose(states[run.state], clipTime(layer.states[run.state], run.time), layer.weight);
-  if (run.next >= 0) {
-    float w = layer.weight * std::min(1.f, run.fadeElapsed / run.fadeDuration);
-    writePose(states[run.next], clipTime(layer.states[run.next], run.nextTime), w);
-  }
+  const auto& layers = controller_->layers;
+  for (size_t i = 0; i < layers_.size(); ++i) stepLayer(*controller_, layers[i], layers_[i], values_, dt);
+  for (size_t i = 0; i < layers_.size(); ++i)
+    applyLayer(layers[i], layers_[i], bindings_.data(), poses_.data() + layerPoses_[i]);
 }
 
 bool Animator::canRun(const char* call, const std::string& name) const {

@@ -44,12 +44,12 @@ void writeAlpha(Node&, AnimatedColor* c, const float* v) {
 }
 
 constexpr Property kProperties[] = {
-    {"position", 2, false, readPosition, writePosition},
-    {"scale", 2, false, readScale, writeScale},
-    {"rotation", 1, false, readRotation, writeRotation},
-    {"color", 4, true, readColor, writeColor},
-    {"alpha", 1, true, readAlpha, writeAlpha},
-    {"active", 1, false, readActive, writeActive},
+    {"position", PropertyKind::Position, 2, false, readPosition, writePosition},
+    {"scale", PropertyKind::Scale, 2, false, readScale, writeScale},
+    {"rotation", PropertyKind::Rotation, 1, false, readRotation, writeRotation},
+    {"color", PropertyKind::Color, 4, true, readColor, writeColor},
+    {"alpha", PropertyKind::Alpha, 1, true, readAlpha, writeAlpha},
+    {"active", PropertyKind::Active, 1, false, readActive, writeActive},
 };
 
 struct CurveName {
@@ -58,17 +58,6 @@ struct CurveName {
 };
 constexpr CurveName kCurves[] = {{"linear", Curve::Linear}, {"easeIn", Curve::EaseIn}, {"easeOut", Curve::EaseOut},
                                  {"easeInOut", Curve::EaseInOut}, {"step", Curve::Step}};
-
-float shape(Curve curve, float u) {
-  switch (curve) {
-    case Curve::Linear: return u;
-    case Curve::EaseIn: return u * u;
-    case Curve::EaseOut: return u * (2 - u);
-    case Curve::EaseInOut: return u * u * (3 - 2 * u);
-    case Curve::Step: return u >= 1 ? 1.f : 0.f;
-  }
-  return u;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Parsing
@@ -131,6 +120,7 @@ Status parseTrack(const json& j, Track& track, Where at) {
       key.curve = it->curve;
     }
     if (!track.keys.empty() && key.t < track.keys.back().t) return kat.error("keys must be in time order");
+    if (!track.keys.empty() && key.t > track.keys.back().t) key.invSpan = 1 / (key.t - track.keys.back().t);
     track.keys.push_back(key);
   }
   return {};
@@ -189,29 +179,6 @@ const Property* findProperty(const std::string& name) {
   for (const Property& p : kProperties)
     if (name == p.name) return &p;
   return nullptr;
-}
-
-void Track::evaluate(float t, uint32_t& cursor, float* out) const {
-  const int w = property->width;
-  const size_t n = keys.size();
-  if (t <= keys[0].t || n == 1) {
-    std::copy_n(keys[0].v, w, out);
-    return;
-  }
-  if (t >= keys[n - 1].t) {
-    std::copy_n(keys[n - 1].v, w, out);
-    return;
-  }
-  // The segment (keys[i - 1], keys[i]] holding t; time mostly moves forward a little per step.
-  size_t i = std::clamp<size_t>(cursor, 1, n - 1);
-  if (keys[i - 1].t > t) i = 1;
-  while (keys[i].t < t) ++i;
-  cursor = static_cast<uint32_t>(i);
-  const Key& a = keys[i - 1];
-  const Key& b = keys[i];
-  float span = b.t - a.t;
-  float u = span > 0 ? shape(b.curve, (t - a.t) / span) : 1.f;
-  for (int k = 0; k < w; ++k) out[k] = a.v[k] + (b.v[k] - a.v[k]) * u;
 }
 
 Result<std::shared_ptr<const Clip>> parseClip(const json& doc, const std::string& name) {
@@ -330,6 +297,7 @@ Result<std::shared_ptr<const Controller>> parseController(const json& doc, const
         state.clip = clip.value();
         if (!sj.contains("length")) state.length = state.clip->length;
       }
+      state.invLength = state.length > 0 ? 1.0 / state.length : 0;
       layer.states.push_back(std::move(state));
     }
     std::string def = lj.value("default", layer.states[0].name);
@@ -387,17 +355,6 @@ Result<std::shared_ptr<const Controller>> loadController(const std::filesystem::
   auto controller = parseController(doc.value(), file, assetDir);
   if (controller) cache[key] = controller.value();
   return controller;
-}
-
-float clipTime(const State& state, double time) {
-  if (state.length <= 0) return 0;
-  if (state.loop) return static_cast<float>(std::fmod(std::max(time, 0.0), double(state.length)));
-  return static_cast<float>(std::clamp(time, 0.0, double(state.length)));
-}
-
-float normalizedTime(const State& state, double time) {
-  if (state.length <= 0) return 1;
-  return static_cast<float>(time / state.length);
 }
 
 }  // namespace engine::anim

@@ -24,9 +24,12 @@ namespace engine::anim {
 
 enum class Curve : uint8_t { Linear, EaseIn, EaseOut, EaseInOut, Step };
 
+enum class PropertyKind : uint8_t { Position, Scale, Rotation, Color, Alpha, Active };
+
 // A keyed property: how many floats it has and how it is read from and written to a node.
 struct Property {
   const char* name;
+  PropertyKind kind;
   int width;
   bool colour;  // goes through AnimatedColor
   void (*read)(const Node& node, const AnimatedColor* colour, float* out);
@@ -38,6 +41,7 @@ struct Key {
   float t = 0;
   float v[4] = {0, 0, 0, 0};
   Curve curve = Curve::Linear;
+  float invSpan = 0;  // 1 / (t - previous key's t), 0 for the first key or a zero span
 };
 
 struct Track {
@@ -45,8 +49,17 @@ struct Track {
   const Property* property = nullptr;
   std::vector<Key> keys;  // sorted by time, at least one
 
-  // The value at clip time t; `cursor` remembers the segment between calls.
-  void evaluate(float t, uint32_t& cursor, float* out) const;
+  // 0..1 through a segment shaped by the curve of the key that ends it.
+  static float shape(Curve curve, float u) {
+    switch (curve) {
+      case Curve::Linear: return u;
+      case Curve::EaseIn: return u * u;
+      case Curve::EaseOut: return u * (2 - u);
+      case Curve::EaseInOut: return u * u * (3 - 2 * u);
+      case Curve::Step: return u >= 1 ? 1.f : 0.f;
+    }
+    return u;
+  }
 };
 
 struct Clip {
@@ -90,6 +103,7 @@ struct State {
   std::string name;
   std::shared_ptr<const Clip> clip;
   float length = 0;
+  double invLength = 0;  // 1 / length, 0 for a state of length 0
   float speed = 1;
   bool loop = false;
   std::vector<Transition> transitions;
@@ -128,11 +142,13 @@ Result<std::shared_ptr<const Controller>> loadController(const std::filesystem::
 // One track of one state's clip bound to a node. The node is checked through `alive` before
 // every write, so a target destroyed at run time is skipped.
 struct Binding {
-  const Track* track = nullptr;
-  Node* node = nullptr;
-  std::weak_ptr<Node> alive;
-  AnimatedColor* colour = nullptr;
+  const Key* keys = nullptr;  // the track's, copied out so a step touches one record
+  uint32_t keyCount = 0;
   uint32_t cursor = 0;
+  const Property* property = nullptr;
+  Node* node = nullptr;
+  AnimatedColor* colour = nullptr;
+  std::weak_ptr<Node> alive;
 };
 
 struct LayerRun {
@@ -144,8 +160,15 @@ struct LayerRun {
   float fadeDuration = 0;
 };
 
-// Seconds of clip time for a state at `time` seconds since it was entered.
-float clipTime(const State& state, double time);
-float normalizedTime(const State& state, double time);
+// Seconds of clip time for a state at `time` (>= 0) seconds since it was entered.
+inline float clipTime(const State& state, double time) {
+  if (state.length <= 0 || time <= 0) return 0;
+  if (!state.loop) return static_cast<float>(time < state.length ? time : state.length);
+  double loops = static_cast<double>(static_cast<int64_t>(time * state.invLength));
+  return static_cast<float>(time - loops * state.length);
+}
+inline float normalizedTime(const State& state, double time) {
+  return state.length <= 0 ? 1.f : static_cast<float>(time * state.invLength);
+}
 
 }  // namespace engine::anim
