@@ -165,6 +165,13 @@ TEST(BuiltAssets, IndexCoversTheContentBuild) {
     std::string bytes = readAll(assets / e->file);
     EXPECT_EQ(bytes.substr(0, 4), "OggS") << key;
   }
+  // Every compiled story script comes with its text table.
+  for (const auto& e : index->entries()) {
+    if (e.kind != engine::AssetKind::Binary || !e.key.starts_with("adv")) continue;
+    const auto* text = index->find("text" + e.key.substr(3), engine::AssetSpace::Data);
+    ASSERT_TRUE(text) << e.key;
+    EXPECT_EQ(text->kind, engine::AssetKind::Table) << e.key;
+  }
   const auto* strings = index->find("string", engine::AssetSpace::Data);
   ASSERT_TRUE(strings);
   EXPECT_EQ(strings->kind, engine::AssetKind::Table);
