@@ -127,8 +127,9 @@ class TextSystem {
  public:
   // Loads the fallback chain from `fontDir` (build/assets/fonts). Each file of the chain is
   // checked (present, a TrueType/OpenType font or collection, its tables inside the file,
-  // readable by FreeType); the first that fails gives an Error naming it and what is wrong.
-  // Large faces (CJK) are mapped, not read, and opened on first use.
+  // readable by HarfBuzz and FreeType); the first that fails gives an Error naming it and what
+  // is wrong. Files are mapped, not read; the large CJK faces are opened in FreeType when a
+  // glyph of theirs is first drawn (a refusal then is logged once and those glyphs not drawn).
   static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir);
 
   // A TextSystem shared by everyone asking for the same folder while any holder keeps it
@@ -151,7 +152,8 @@ class TextSystem {
 
   // Draws `layout` over `target` ("over" blending, straight alpha) with the box's top-left
   // corner at pixel `offset` and `scale` target pixels per design pixel; glyphs are
-  // rasterised at the scaled size. Glyphs outside the target are clipped.
+  // rasterised at the scaled size. Glyphs outside the target are clipped; glyphs above 2048
+  // target pixels per em are not drawn (logged once).
   void render(const TextLayout& layout, Bitmap& target, Vec2 offset = {}, float scale = 1);
   // A transparent bitmap of the box's size times `scale` (rounded up) with the text drawn in.
   Bitmap render(const TextLayout& layout, float scale = 1);

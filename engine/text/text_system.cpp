@@ -2,10 +2,17 @@
 #include <cmath>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/text/text_impl.h"
 #include "engine/text/utf8.h"
 
 namespace engine::text {
+namespace {
+
+// A glyph bitmap grows with the square of its size; beyond this one glyph would take megabytes.
+constexpr int kMaxGlyphPixels = 2048;
+
+}  // namespace
 
 TextSystem::TextSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TextSystem::~TextSystem() = default;
@@ -60,6 +67,10 @@ void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 off
   for (const PlacedGlyph& g : layout.glyphs) {
     int size26 = static_cast<int>(std::lround(g.size * scale * 64));
     if (size26 <= 0 || g.face >= fonts->faceCount()) continue;
+    if (size26 > kMaxGlyphPixels * 64) {
+      log::warnOnce("text: glyphs above " + std::to_string(kMaxGlyphPixels) + " pixels are not drawn");
+      continue;
+    }
     const GlyphBitmap& b = glyphs.get(g.face, g.glyph, size26, g.synthItalic);
     if (b.coverage.empty()) continue;
     int ox = static_cast<int>(std::lround(offset.x + g.origin.x * scale)) + b.left;

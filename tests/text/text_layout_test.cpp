@@ -240,6 +240,10 @@ TEST(TextRender, ScaleAndOffsetPlaceTheInk) {
   engine::Bitmap small(10, 10);
   sys.render(layout, small, {-500, -500});
   EXPECT_EQ(textTest::inkOf(small).pixels, 0);
+  // A size tag at its limit drawn at a large scale is refused, not rasterised into megabytes.
+  size_t before = sys.stats().glyphBytes;
+  sys.render(sys.layout("<size=1000>W</size>", style, {100, 40}), small, {}, 8);
+  EXPECT_LT(sys.stats().glyphBytes, before + 4096);
 }
 
 }  // namespace
