@@ -9,8 +9,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
+#include "engine/platform/backend.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -270,6 +274,55 @@ TEST_F(Audio, PlayOnAwakeAndBindingsStartTheSource) {
   e.invoke();
   EXPECT_TRUE(sources[1]->isPlaying());
   EXPECT_EQ(sources[0]->output, "BGM");
+}
+
+// A windowed backend as far as the mixer can tell.
+class WindowLike : public Backend {
+ public:
+  bool pollEvents(Input&) override { return true; }
+  void present(const Bitmap&) override {}
+  float frameTime() override { return 1 / 60.f; }
+  void setVsyncCount(int) override {}
+  int vsyncCount() const override { return 1; }
+  Vec2 screenSize() const override { return {540, 960}; }
+  bool headless() const override { return false; }
+  void setTextInput(bool) override {}
+  const Bitmap& lastFrame() const override { return frame; }
+  Bitmap frame{1, 1};
+};
+
+// The sound-card path through SDL2_mixer's channels, on SDL's dummy driver (it consumes
+// samples in real time, as a card does): more sources than the first channel allocation.
+TEST_F(Audio, WindowedMixerPlaysManySourcesThroughTheMixerChannels) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  WindowLike window;
+  engine.provide<Backend>(&window);
+  writeBytes("audio/se.wav", wav(0.3));
+  std::string many;
+  for (int i = 0; i < 80; ++i) many += R"(, {"type": "AudioSource", "clip": "audio/se.wav", "output": "SE"})";
+  ASSERT_TRUE(load(many));
+  ASSERT_TRUE(mixer->audible()) << (logged.empty() ? "" : logged.front());
+  for (AudioSource* s : sources) s->Play();
+  frames(1);
+  EXPECT_EQ(mixer->activeVoices(), 80);
+  for (AudioSource* s : sources) EXPECT_TRUE(s->isPlaying());
+  sources[0]->Pause();
+  EXPECT_FALSE(sources[0]->isPlaying());
+  sources[1]->Stop();
+  EXPECT_FALSE(sources[1]->isPlaying());
+  mixer->SetFloat("SEVolume", -80);
+  sources[2]->fadeVolume(0, 0.1f);
+  frames(3);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (mixer->activeVoices() > 1 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    frames(1);
+  }
+  EXPECT_EQ(mixer->activeVoices(), 1) << "every clip ended except the paused one";
+  EXPECT_TRUE(sources[0]->isPaused());
+  sources[0]->UnPause();
+  EXPECT_TRUE(sources[0]->isPlaying());
+  engine.provide<Backend>(nullptr);
 }
 
 }  // namespace
