@@ -80,13 +80,14 @@ class TevLanguage {
   // no answer. This platform has no plugin; tests and other platforms install one.
   using Plugin = std::function<std::optional<int>()>;
   static void SetPlugin(Plugin plugin) { g_plugin = std::move(plugin); }
-  // The system locale ("nl_NL.UTF-8", "zh-Hant"); defaults to the process locale environment.
+  // The system language tag ("nl-NL", "zh-Hant-TW"); defaults to the platform's.
   using LocaleSource = std::function<std::string()>;
   static void SetLocaleSource(LocaleSource source) { g_localeSource = std::move(source); }
   // Re-determines the device language (tests: after installing a plugin or a locale source).
   static void ResetDeviceLanguage() { g_langSet = false; }
 
-  // The mapping of step 3: a locale name to the language it stands for; 37 when not listed.
+  // The mapping of step 3 (the platform's): a language tag or locale name to the language it
+  // stands for; 37 when not listed.
   static TEV_LANGUAGE LanguageFromLocale(std::string_view locale);
   // The decision of SetLanguage from a plugin answer and a locale.
   static TEV_LANGUAGE DecideLanguage(std::optional<int> plugin, std::string_view locale);
