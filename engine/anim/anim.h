@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/inspect.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -86,7 +87,7 @@ class AnimationSystem;
 // "anim/PurposeWindow.controller.json"), loaded when the component awakes; a missing or broken
 // file is one logged error and leaves an Animator without a controller (see hasController).
 // Bindable methods: "SetTrigger" (text), "ResetTrigger" (text), "Play" (text: a state of layer 0).
-class Animator : public Component {
+class Animator : public Component, public Inspectable {
  public:
   Animator();
   ~Animator() override;
@@ -120,6 +121,9 @@ class Animator : public Component {
 
   // One step of `dt` seconds (the engine calls this at Stage::Animation).
   void step(float dt);
+
+  // Tree dumps show layer 0 as "animState" and "animTime" (its normalised time).
+  void inspect(nlohmann::json& out) const override;
 
  protected:
   void awake() override;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/anim/anim.h"
 #include "engine/anim/controller.h"
@@ -400,6 +401,13 @@ AnimatorState Animator::GetNextState(int layer) const {
 }
 
 bool Animator::IsInTransition(int layer) const { return hasLayer(layer) && layers_[layer].next >= 0; }
+
+void Animator::inspect(nlohmann::json& out) const {
+  if (!hasController()) return;
+  AnimatorState s = GetCurrentState(0);
+  out["animState"] = s.name;
+  out["animTime"] = s.normalizedTime;
+}
 
 WARDROBE_COMPONENT(Animator, "Animator") {
   t.field("controller", &Animator::controller);

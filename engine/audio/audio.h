@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/inspect.h"
 #include "engine/core/result.h"
 #include "engine/core/types.h"
 
@@ -131,7 +132,7 @@ class AudioMixer : public Component {
   bool provided_ = false;
 };
 
-class AudioSource : public Component {
+class AudioSource : public Component, public Inspectable {
  public:
   AudioSource();
   ~AudioSource() override;
@@ -156,6 +157,9 @@ class AudioSource : public Component {
   // new fade replaces a running one. The source keeps playing at volume 0.
   void fadeVolume(float target, float seconds);
   bool isFading() const { return fadeTime_ >= 0; }
+
+  // Tree dumps show "playing".
+  void inspect(nlohmann::json& out) const override;
 
   // Called by the mixer once a frame.
   audio::Voice voice() const { return voice_; }

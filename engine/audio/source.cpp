@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/output.h"
@@ -99,6 +100,8 @@ void AudioSource::applyGain(AudioMixer& m) {
   m.output().setGain(voice_, gain);
   appliedGain_ = gain;
 }
+
+void AudioSource::inspect(nlohmann::json& out) const { out["playing"] = isPlaying(); }
 
 WARDROBE_COMPONENT(AudioSource, "AudioSource") {
   t.field("clip", &AudioSource::clip);

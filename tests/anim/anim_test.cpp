@@ -130,6 +130,10 @@ TEST_F(Anim, WindowOpensAndClosesWithTheNormalisedTimesThePollersSee) {
     ++framesToOpen;
   }
   EXPECT_EQ(framesToOpen, 32);
+  nlohmann::json dump;
+  a->inspect(dump);
+  EXPECT_EQ(dump["animState"], "PurposeWindowOpenAnim") << "tree dumps show the state";
+  EXPECT_EQ(dump["animTime"], 1.0);
   EXPECT_TRUE(child("Window/Button2Node")->activeSelf());
   EXPECT_FLOAT_EQ(child("Window")->scale.x, 1.f);
   frames(10);
