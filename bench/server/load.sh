@@ -41,6 +41,7 @@ free_port() {
 # --- nginx with a 60-byte file ----------------------------------------------------------------
 printf '%060d' 0 >"$work/www/file60"
 chmod 644 "$work/www/file60"
+start_nginx() {
 nginx_port=$(free_port)
 cat >"$work/nginx.conf" <<CONF
 worker_processes 4;
@@ -57,13 +58,34 @@ http {
   }
 }
 CONF
-nginx -c "$work/nginx.conf" -p "$work"
+nginx -c "$work/nginx.conf" -p "$work" 2>/dev/null
+}
+for _ in 1 2 3 4 5; do start_nginx && break; done
 
-measure() {  # name url endpoint accounts
+run_wrk() {  # url endpoint accounts -> "rps=... p50_ms=... p99_ms=... failed=... socket_errors=..."
   local out
-  out=$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" --latency -s "$here/shop.lua" "$2" \
-        -- "$3" "${4:--}" "$wrk_threads" | grep '^RESULT' || true)
-  printf '%-22s %s\n' "$1" "${out#RESULT }" | tee -a "$work/results.txt"
+  out=$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" --latency -s "$here/shop.lua" "$1" \
+        -- "$2" "${3:--}" "$wrk_threads" | grep '^RESULT' || true)
+  echo "${out#RESULT }"
+}
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+
+# The machine may be busy with other work, so each endpoint is measured right after its two
+# baselines, and its ratios are taken against those.
+measure() {  # backend endpoint accounts port
+  local health nginx_result result
+  health=$(run_wrk "http://127.0.0.1:$4/healthz" GET)
+  nginx_result=$(run_wrk "http://127.0.0.1:$nginx_port/file60" GET)
+  result=$(run_wrk "http://127.0.0.1:$4/" "$2" "$3")
+  local h n r
+  h=$(echo "$health" | field rps)
+  n=$(echo "$nginx_result" | field rps)
+  r=$(echo "$result" | field rps)
+  printf '%-9s %-11s %s | /healthz rps=%s (%s%%) | nginx rps=%s (%s%%)\n' "$1" "$2" "$result" \
+    "$h" "$(awk -v a="$r" -v b="$h" 'BEGIN { printf "%.1f", 100 * a / b }')" \
+    "$n" "$(awk -v a="$r" -v b="$n" 'BEGIN { printf "%.1f", 100 * a / b }')" | tee -a "$work/results.txt"
+  echo "           /healthz: $health" | tee -a "$work/results.txt"
+  echo "           nginx:    $nginx_result" | tee -a "$work/results.txt"
 }
 
 call() {  # port endpoint body
@@ -125,13 +147,10 @@ bench_backend() {  # name url
     "$server" admin --db "$url" grant-coins "$user" 1000000000 >/dev/null 2>&1
   done <"$work/$name-login-ids"
 
-  echo "== $name ==" | tee -a "$work/results.txt"
-  measure "$name /healthz" "http://127.0.0.1:$port/healthz" GET
-  measure "$name nginx 60 B" "http://127.0.0.1:$nginx_port/file60" GET
-  measure "$name Login" "http://127.0.0.1:$port/" Login "$work/$name-login-ids48"
-  measure "$name GetData" "http://127.0.0.1:$port/" GetData "$work/$name-login-pass"
-  measure "$name ServerSave" "http://127.0.0.1:$port/" ServerSave "$work/$name-login-pass"
-  measure "$name BuyOkigae" "http://127.0.0.1:$port/" BuyOkigae "$work/$name-login-pass"
+  measure "$name" Login "$work/$name-login-ids48" "$port"
+  measure "$name" GetData "$work/$name-login-pass" "$port"
+  measure "$name" ServerSave "$work/$name-login-pass" "$port"
+  measure "$name" BuyOkigae "$work/$name-login-pass" "$port"
   kill "${pids[-1]}" 2>/dev/null || true
 }
 
@@ -143,15 +162,5 @@ psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load" 2>/dev/null || \
   runuser -u postgres -- psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load"
 bench_backend postgres "${pg_admin/\/postgres\?//wardrobe_load?}"
 
-# Ratios against /healthz and nginx of the same backend's run.
 echo
-echo "ratios (requests per second):"
-awk '
-  /^== / { backend = $2; next }
-  {
-    name = $2; for (i = 3; i <= NF && $i !~ /^rps=/; i++) name = name " " $i
-    split($i, r, "="); rps = r[2]
-    if (name == "/healthz") h[backend] = rps
-    else if (name ~ /^nginx/) n[backend] = rps
-    else printf "%-9s %-11s %6.1f%% of /healthz  %6.1f%% of nginx\n", backend, name, 100 * rps / h[backend], 100 * rps / n[backend]
-  }' "$work/results.txt"
+echo "results: $work/results.txt"

@@ -89,6 +89,19 @@ void widenListenBacklog(int port) {
   }
 }
 
+std::string clientAddress(const Settings& s, const httplib::Request& req) {
+  if (!s.trustedProxy.empty() && req.remote_addr == s.trustedProxy &&
+      req.has_header("X-Forwarded-For")) {
+    // The proxy appends the address it saw; entries before it are the client's own claims.
+    std::string chain = req.get_header_value("X-Forwarded-For");
+    size_t comma = chain.rfind(',');
+    std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
+    size_t a = last.find_first_not_of(' '), b = last.find_last_not_of(' ');
+    if (a != std::string::npos) return last.substr(a, b - a + 1);
+  }
+  return req.remote_addr;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optional<ContentPack> pack)
@@ -102,19 +115,6 @@ HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optiona
 }
 
 HttpServer::~HttpServer() = default;
-
-std::string clientAddress(const Settings& s, const httplib::Request& req) {
-  if (!s.trustedProxy.empty() && req.remote_addr == s.trustedProxy &&
-      req.has_header("X-Forwarded-For")) {
-    // The proxy appends the address it saw; entries before it are the client's own claims.
-    std::string chain = req.get_header_value("X-Forwarded-For");
-    size_t comma = chain.rfind(',');
-    std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
-    size_t a = last.find_first_not_of(' '), b = last.find_last_not_of(' ');
-    if (a != std::string::npos) return last.substr(a, b - a + 1);
-  }
-  return req.remote_addr;
-}
 
 void HttpServer::setUp() {
   httplib::Server& h = *http_;
