@@ -28,6 +28,12 @@ Result<std::vector<uint8_t>> readWhole(const std::filesystem::path& file) {
 }
 
 AssetIndex readIndex(const std::filesystem::path& assetDir) {
+  std::error_code ec;
+  if (!std::filesystem::exists(assetDir / "index.json", ec)) {
+    // An asset folder without an index (a test's own folder) simply has no assets by key.
+    log::debug("assets: no index in ", assetDir.string());
+    return {};
+  }
   auto index = AssetIndex::load(assetDir / "index.json");
   if (!index) {
     log::error("assets: ", index.error().message, "; only downloaded content can be loaded");

@@ -121,8 +121,8 @@ struct AssetLoad {
 };
 using AssetHandle = std::shared_ptr<AssetLoad>;
 
-// The asset service. Construct one with the engine: it reads ASSET_DIR/index.json (a missing
-// or broken index is logged and leaves only group assets) and provides itself as
+// The asset service. Construct one with the engine: it reads ASSET_DIR/index.json (without
+// one there are no built-in assets; a broken one is logged as an error) and provides itself as
 // engine.service<Assets>().
 class Assets {
  public:

@@ -255,7 +255,8 @@ struct HttpClient::Impl {
       t.file = nullptr;
     }
     if (!r.ok()) r.body.clear();
-    if (!r.ok()) log::warn("http: ", t.request.url, ": ", r.error);
+    // Callers report failures in their own words; this line is for tracing only.
+    if (!r.ok()) log::debug("http: ", t.request.url, ": ", r.error);
     r.done = true;
   }
 };
@@ -310,7 +311,7 @@ void HttpClient::poll() {
     reply->outcome = HttpReply::Outcome::Transport;
     reply->error = why;
     reply->done = true;
-    log::warn("http: ", why);
+    log::debug("http: ", why);
     finished.push_back(reply);
   }
   impl_->refused.clear();
