@@ -1,6 +1,6 @@
 // Per-frame cost of 200 running animation controllers against updating the same node
 // properties by hand. Each of the 200 nodes has a panel and an icon child; every frame moves the
-// panel (three position keys), scales it (ease-out), turns the icon and fades its tint: four
+// panel (three position keys), scales it (ease-out), turns the icon and fades its image: four
 // properties, 800 writes a frame. The controller variant plays a looping one-second clip; the
 // hand variant is a component whose update computes the same curves and writes the same
 // fields. The empty variant is the same tree with neither, the frame's fixed cost.
@@ -14,6 +14,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
+#include "engine/render/image_component.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -23,27 +24,19 @@ namespace {
 constexpr int kControllers = 200;
 constexpr float kDt = 1 / 60.f;
 
-class Tint : public Component, public AnimatedColor {
- public:
-  Color color = Color::white();
-  Color animColor() const override { return color; }
-  void setAnimColor(Color c) override { color = c; }
-};
-WARDROBE_COMPONENT(Tint, "BenchTint") {}
-
 // The clip's curves written out by hand.
 class HandAnimated : public Component {
  public:
   Node* panel = nullptr;
   Node* icon = nullptr;
-  Tint* tint = nullptr;
+  Image* tint = nullptr;
   float time = 0;
 
  protected:
   void awake() override {
     panel = node().findChild("Panel");
     icon = node().findChild("Panel/Icon");
-    tint = icon->getComponent<Tint>();
+    tint = icon->getComponent<Image>();
   }
   void update(float dt) override {
     time = std::fmod(time + dt, 1.f);
@@ -57,9 +50,7 @@ class HandAnimated : public Component {
     float s = 0.5f + 0.5f * e;
     panel->scale = {s, s};
     icon->rotation = 360 * t;
-    Color c = tint->color;
-    c.a = 1 - t;
-    tint->color = c;
+    tint->color.a = 1 - t;
   }
 };
 WARDROBE_COMPONENT(HandAnimated, "BenchHandAnimated") {}
@@ -85,7 +76,7 @@ struct Fixture {
     nlohmann::json nodes = nlohmann::json::array();
     for (int i = 0; i < kControllers; ++i) {
       nlohmann::json n = nlohmann::json::parse(R"({"children": [{"name": "Panel",
-          "children": [{"name": "Icon", "components": [{"type": "BenchTint"}]}]}]})");
+          "children": [{"name": "Icon", "components": [{"type": "Image"}]}]}]})");
       n["name"] = "Item" + std::to_string(i);
       if (component == "Animator")
         n["components"] = nlohmann::json::parse(R"([{"type": "Animator", "controller": "anim/Bench.controller.json"}])");

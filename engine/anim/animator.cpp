@@ -162,8 +162,12 @@ void writePose(Binding* begin, Binding* end, float t, float weight) {
       case PropertyKind::Alpha: {
         float v[1];
         evaluate<1>(b, 1, t, v);
-        Color c = b.colour->animColor();
-        if (c.a != v[0]) c.a = v[0], b.colour->setAnimColor(c);
+        if (b.tint) {
+          b.tint->a = v[0];
+        } else {
+          Color c = b.colour->animColor();
+          if (c.a != v[0]) c.a = v[0], b.colour->setAnimColor(c);
+        }
         break;
       }
       default: {
@@ -286,11 +290,12 @@ void Animator::bind() {
       for (const Track& track : state.clip->tracks) {
         Node* target = track.path.empty() ? &node() : node().findChild(track.path);
         AnimatedColor* colour = nullptr;
+        Color* tint = nullptr;
         if (target && track.property->colour) {
           for (const auto& c : target->components()) {
             if ((colour = dynamic_cast<AnimatedColor*>(c.get()))) break;
-            if (Color* field = tintField(*c)) {
-              colourAdapters_.push_back(std::make_unique<FieldColor>(*field));
+            if ((tint = tintField(*c))) {
+              colourAdapters_.push_back(std::make_unique<FieldColor>(*tint));
               colour = colourAdapters_.back().get();
               break;
             }
@@ -304,7 +309,7 @@ void Animator::bind() {
           continue;
         }
         bindings_.push_back(Binding{track.keys.data(), static_cast<uint32_t>(track.keys.size()), 0, track.property,
-                                    target, colour, target->weak_from_this()});
+                                    target, colour, tint, target->weak_from_this()});
       }
       poses_.emplace_back(begin, static_cast<uint32_t>(bindings_.size()));
     }

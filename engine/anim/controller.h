@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/result.h"
 
 namespace engine {
@@ -148,6 +149,7 @@ struct Binding {
   const Property* property = nullptr;
   Node* node = nullptr;
   AnimatedColor* colour = nullptr;
+  Color* tint = nullptr;  // an Image's or Label's colour field, written directly
   std::weak_ptr<Node> alive;
 };
 
