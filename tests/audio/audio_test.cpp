@@ -217,6 +217,22 @@ TEST_F(Audio, OggClipsDecodeToo) {
   EXPECT_EQ(again.value(), clip.value()) << "held clips are shared, not decoded twice";
 }
 
+TEST_F(Audio, ClipsDecodeOnWorkerThreadsAtOnce) {
+  // The asset service decodes keyed clips on its workers.
+  std::vector<uint8_t> bytes = wav(0.2);
+  std::vector<float> lengths(6, -1);
+  std::vector<std::thread> workers;
+  for (size_t i = 0; i < lengths.size(); ++i)
+    workers.emplace_back([&, i] {
+      for (int k = 0; k < 5; ++k) {
+        auto clip = decodeAudioClip(bytes, "worker.wav");
+        lengths[i] = clip.ok() ? clip.value()->length() : -1;
+      }
+    });
+  for (auto& w : workers) w.join();
+  for (float l : lengths) EXPECT_NEAR(l, 0.2, 1e-3);
+}
+
 TEST_F(Audio, SoundsThatCannotBeDecodedAreErrorsAndLeaveSourcesSilent) {
   std::vector<uint8_t> good = wav(0.2);
   std::vector<uint8_t> garbage(3000);
