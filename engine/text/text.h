@@ -16,7 +16,8 @@
 // A colour value may be quoted. Named colours: black, white, red, green, blue, yellow, orange,
 // purple, cyan, magenta, grey/gray, brown, pink. Anything else that looks like a tag - an
 // unknown name, a bad value, a closing tag with nothing of its kind open, a "<" without ">" -
-// is shown as ordinary text. A tag left open applies to the end of the text.
+// or a tag longer than 128 characters - is shown as ordinary text. A tag left open applies to
+// the end of the text. Sizes are kept within 1..1000 design pixels.
 //
 // Character indices: every index in this header counts Unicode code points of the input
 // string (UTF-8; a malformed byte counts as one character, shown as U+FFFD). The characters of
@@ -142,8 +143,8 @@ class TextSystem {
 
   // Lays `text` out in a box of `box` design pixels (width, height). With wrap on and a
   // positive width, lines break at spaces, between CJK characters (never before closing
-  // punctuation or after opening punctuation) and, for a word longer than the line, between
-  // characters. Text that does not fit is laid out past the box edges, not dropped.
+  // punctuation or after opening punctuation), between Thai words and, for a word longer than
+  // the line, between characters. Text that does not fit is laid out past the box edges, not dropped.
   TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
 
   // The layout service: `text` laid out as one unbroken line (wrap off; '\n' still starts a
