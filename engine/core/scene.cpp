@@ -67,10 +67,12 @@ Result<std::string> readTextFile(const std::filesystem::path& path) {
 Result<json> parseJsonFile(std::string_view text, const std::string& fileName) {
   try {
     return json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const json::parse_error& e) {
-    // e.byte is the offset of the error; turn it into a line and column.
+  } catch (const json::exception& e) {
+    // Syntax errors carry the byte offset; others (a number too large for any type) do not.
+    size_t offset = 0;
+    if (const auto* pe = dynamic_cast<const json::parse_error*>(&e)) offset = pe->byte;
     size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+    for (size_t i = 0; i + 1 < offset && i < text.size(); ++i) {
       if (text[i] == '\n') {
         ++line;
         column = 1;
@@ -79,8 +81,10 @@ Result<json> parseJsonFile(std::string_view text, const std::string& fileName) {
       }
     }
     std::string what = e.what();
-    if (size_t pos = what.find("; "); pos != std::string::npos) what = what.substr(pos + 2);
-    return Error{fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what};
+    if (size_t pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+    if (size_t pos = what.find("; "); pos != std::string::npos && offset) what = what.substr(pos + 2);
+    std::string where = offset ? ":" + std::to_string(line) + ":" + std::to_string(column) : std::string();
+    return Error{fileName + where + ": malformed JSON: " + what};
   }
 }
 

@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAScene", R"([1, 2])", {"scenes/Demo.json", "must be an object"}},
         BadCase{"MissingPrefab", R"({"nodes": [{"name": "A", "prefab": "prefabs/Nowhere"}]})", {"\"A\"", "prefabs/Nowhere", "cannot open"}},
         BadCase{"Malformed", "{\"nodes\": [\n  {\"name\": \"A\",,}\n]}", {"scenes/Demo.json:2:", "malformed JSON"}},
+        BadCase{"NumberTooLarge", R"({"nodes": [{"name": "A", "rotation": 11e1111111}]})", {"scenes/Demo.json", "malformed JSON", "number overflow"}},
         BadCase{"Truncated", R"({"nodes": [{"name": "A", "comp)", {"scenes/Demo.json:1:", "malformed JSON"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
