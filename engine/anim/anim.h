@@ -3,7 +3,7 @@
 //
 // Controller file (JSON, comments allowed), e.g. assets/anim/PurposeWindow.controller.json:
 //   {"parameters": [{"name": "Start", "type": "bool", "default": false},
-//                   {"name": "Hantei", "type": "int"}, {"name": "Open", "type": "trigger"}],
+//                   {"name": "Hantei", "type": "int"}, {"name": "Reset", "type": "trigger"}],
 //    "layers": [{"name": "Base", "weight": 1, "default": "Idle",
 //      "states": [{"name": "Idle"},
 //                 {"name": "Open", "clip": "anim/WindowOpen.clip.json", "speed": 1, "loop": false}],
@@ -40,9 +40,10 @@
 // part counts the loops); a state of length 0 reads 1. Later layers override earlier ones by
 // their weight. Properties that no current state keys keep whatever value they have.
 //
-// Like the engine the game was designed against, a controller only runs while its node is
-// active: parameter calls on an inactive or disabled Animator are ignored, and becoming active
-// again restarts every layer in its default state with the parameters at their defaults.
+// A controller only runs while its node is active (so game code fires a room's triggers after
+// showing the room): parameter calls on an inactive or disabled Animator are ignored, and
+// becoming active again restarts every layer in its default state with the parameters at their
+// defaults.
 #pragma once
 
 #include <cstdint>
