@@ -5,6 +5,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/app.h"
+#include "engine/assets/assets.h"
+#include "src/frame/frame_state.h"
+#include "src/state/table_assets.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ Options:
   --screen WxH       the screen size in pixels the game fits itself to (default 540x960)
   --vsync N          present every N-th vertical blank, 1 to 4 (headless: N/60 s a frame)
   --assets DIR       the built assets (default: ../assets beside the program)
-  --root SCENE       the scene loaded first, for the whole run (default: DemoScene)
+  --root SCENE       the scene loaded first, for the whole run (default: MainScene)
   -h, --help         show this help
 
 Automation script, one command per line ("#" starts a comment):
@@ -50,8 +53,15 @@ with status 1 and names the line and the reason.
 int main(int argc, char** argv) {
   engine::CommandLine cl = engine::parseCommandLine(argc, argv, kHelp);
   if (cl.exit) return cl.exitStatus;
-  if (cl.options.rootScene.empty()) cl.options.rootScene = "DemoScene";
-  return engine::runApp(cl.options, [&](engine::Engine& e) -> engine::Status {
-    return e.scenes().loadRoot(cl.options.rootScene);
-  });
+  if (cl.options.rootScene.empty()) cl.options.rootScene = "MainScene";
+  engine::Engine* running = nullptr;
+  return engine::runApp(
+      cl.options,
+      [&](engine::Engine& e) -> engine::Status {
+        running = &e;
+        // The string and outfit tables load by key through the asset service.
+        if (auto* assets = e.service<engine::Assets>()) state::UseAssetsForTables(*assets);
+        return e.scenes().loadRoot(cl.options.rootScene);
+      },
+      [&] { return frame::StateJson(running); });
 }
