@@ -14,10 +14,10 @@
 //   <b>…</b>  <i>…</i>  <color=red>…</color>  <color=#RRGGBB>  <color=#RRGGBBAA>
 //   <size=N> (design pixels)  <size=N%> (of the label's size)  <size=+N> <size=-N>  …</size>
 // A colour value may be quoted. Named colours: black, white, red, green, blue, yellow, orange,
-// purple, cyan, magenta, grey/gray, brown, pink. Anything else that looks like a tag - an
-// unknown name, a bad value, a closing tag with nothing of its kind open, a "<" without ">" -
-// or a tag longer than 128 characters - is shown as ordinary text. A tag left open applies to
-// the end of the text. Sizes are kept within 1..1000 design pixels.
+// purple, cyan, magenta, grey/gray, brown, pink. Anything else that looks like a tag (an
+// unknown name, a bad value, a closing tag with nothing of its kind open, a "<" without ">",
+// a tag longer than 128 characters) is shown as ordinary text. A tag left open applies to the
+// end of the text. Sizes are kept within 1..1000 design pixels.
 //
 // Character indices: every index in this header counts Unicode code points of the input
 // string (UTF-8; a malformed byte counts as one character, shown as U+FFFD). The characters of
