@@ -144,10 +144,9 @@ class Animator : public Component, public Inspectable {
   std::vector<int> values_;
   std::vector<anim::LayerRun> layers_;
   // The bound tracks of every state's clip, in one block: poses_ gives each state's range
-  // (layerPoses_[layer] + state), so a step walks contiguous memory.
+  // (indexed by the layer's firstState + state), so a step walks contiguous memory.
   std::vector<anim::Binding> bindings_;
   std::vector<std::pair<uint32_t, uint32_t>> poses_;
-  std::vector<uint32_t> layerPoses_;
   std::vector<std::unique_ptr<AnimatedColor>> colourAdapters_;
   bool boundOnce_ = false;
 };

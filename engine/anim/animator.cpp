@@ -275,11 +275,9 @@ void Animator::bind() {
   boundOnce_ = true;
   bindings_.clear();
   poses_.clear();
-  layerPoses_.clear();
   colourAdapters_.clear();
   for (size_t li = 0; li < controller_->layers.size(); ++li) {
     const Layer& layer = controller_->layers[li];
-    layerPoses_.push_back(static_cast<uint32_t>(poses_.size()));
     for (size_t si = 0; si < layer.states.size(); ++si) {
       const State& state = layer.states[si];
       auto begin = static_cast<uint32_t>(bindings_.size());
@@ -321,7 +319,7 @@ void Animator::step(float dt) {
   const auto& layers = controller_->layers;
   for (size_t i = 0; i < layers_.size(); ++i) stepLayer(*controller_, layers[i], layers_[i], values_, dt);
   for (size_t i = 0; i < layers_.size(); ++i)
-    applyLayer(layers[i], layers_[i], bindings_.data(), poses_.data() + layerPoses_[i]);
+    applyLayer(layers[i], layers_[i], bindings_.data(), poses_.data() + layers[i].firstState);
 }
 
 bool Animator::canRun(const char* call, const std::string& name) const {

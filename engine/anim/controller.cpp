@@ -340,6 +340,7 @@ Result<std::shared_ptr<const Controller>> parseController(const json& doc, const
       if (fromIndex < 0) layer.anyState.push_back(std::move(tr));
       else layer.states[fromIndex].transitions.push_back(std::move(tr));
     }
+    layer.firstState = c->layers.empty() ? 0 : c->layers.back().firstState + uint32_t(c->layers.back().states.size());
     c->layers.push_back(std::move(layer));
   }
   return std::shared_ptr<const Controller>(std::move(c));

@@ -114,6 +114,7 @@ struct Layer {
   std::string name;
   float weight = 1;
   int defaultState = 0;
+  uint32_t firstState = 0;  // index of states[0] over all layers' states, in layer order
   std::vector<State> states;
   std::vector<Transition> anyState;
 
