@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/log.h"
@@ -72,7 +74,8 @@ void sweepStaleTemps(const fs::path& path) {
     std::string_view rest = name.substr(prefix.size());
     pid_t pid = 0;
     size_t i = 0;
-    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) pid = pid * 10 + (rest[i] - '0');
+    for (; i < rest.size() && i < 9 && rest[i] >= '0' && rest[i] <= '9'; ++i)
+      pid = pid * 10 + (rest[i] - '0');
     if (i == 0 || i == rest.size() || rest[i] != '-' || pid == self) continue;
     if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
     ::unlink((folder / std::string(name)).c_str());
@@ -80,13 +83,12 @@ void sweepStaleTemps(const fs::path& path) {
   ::closedir(dir);
 }
 
-}  // namespace
-
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& path) {
   Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (static_cast<uint64_t>(st.st_size) > kMaxWholeFileBytes) return std::nullopt;
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(st.st_size));
   uint8_t chunk[65536];
@@ -100,6 +102,19 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+  // A file too large for memory is a file that cannot be read, not the end of the program.
+  try {
+    return readWholeFile(path);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
 }
 
 engine::Status WriteWholeFileAtomic(const fs::path& path, std::span<const uint8_t> data) {

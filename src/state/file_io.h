@@ -11,7 +11,12 @@
 
 namespace state {
 
-// The whole content of the file; none when it cannot be read for any reason.
+// Whole-file reads refuse files above this size: the game's own files are at most a few
+// megabytes, and a damaged or foreign file of many gigabytes must not exhaust memory.
+inline constexpr uint64_t kMaxWholeFileBytes = uint64_t{1} << 30;
+
+// The whole content of the file; none when it cannot be read for any reason (absent, not a
+// regular file, unreadable, larger than kMaxWholeFileBytes).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file's content so that a crash or power loss at any moment leaves either the old

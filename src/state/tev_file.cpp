@@ -31,9 +31,14 @@ void TevFile::StartWrite(std::string path, std::vector<uint8_t> data) {
   m_data = std::move(data);
   m_end.store(false, std::memory_order_relaxed);
   m_thread = std::thread([this] {
-    engine::Status status = state::WriteWholeFileAtomic(m_path, *m_data);
     // A failed write is not reported to the caller, but the player's data is at stake: log it.
-    if (!status) engine::log::error("save failed: ", status.error().message);
+    // Whatever happens, the job ends, so callers waiting for it go on.
+    try {
+      engine::Status status = state::WriteWholeFileAtomic(m_path, *m_data);
+      if (!status) engine::log::error("save failed: ", status.error().message);
+    } catch (const std::exception& e) {
+      engine::log::error("save failed: ", m_path, ": ", e.what());
+    }
     m_end.store(true, std::memory_order_release);
   });
 }
@@ -44,7 +49,7 @@ void TevFile::StartRead(std::string path) {
   m_data.reset();
   m_end.store(false, std::memory_order_relaxed);
   m_thread = std::thread([this] {
-    m_data = state::ReadWholeFile(m_path);
+    m_data = state::ReadWholeFile(m_path);  // never throws: any failure is none
     m_end.store(true, std::memory_order_release);
   });
 }

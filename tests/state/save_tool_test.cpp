@@ -166,6 +166,17 @@ TEST_F(SaveToolTest, RejectedFilesExitOne) {
   EXPECT_EQ(run({"encode"}).status, 2);
 }
 
+TEST_F(SaveToolTest, AFileTooLargeForMemoryIsRefused) {
+  fs::path huge = dir.path() / "save.bin";
+  std::error_code ec;
+  { std::ofstream touch(huge); }
+  fs::resize_file(huge, uintmax_t{15} << 40, ec);  // sparse: takes no disk space
+  if (ec) GTEST_SKIP() << "this file system has no sparse 15 TiB files: " << ec.message();
+  ToolRun r = run({"dump", huge.string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+}
+
 TEST_F(SaveToolTest, AccountTextIsMaskedUnlessAsked) {
   fs::path f = file("kigaeSave.bin", KigaeSaveData::SaveDataToByte(someKigae()));
   ToolRun masked = run({"dump", f.string()});
