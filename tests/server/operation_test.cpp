@@ -33,6 +33,25 @@ TEST_P(OperationTest, RateLimitsCountAcrossProcesses) {
   EXPECT_EQ(db_->column("SELECT count(*) FROM accounts"), std::vector<std::string>{"3"});
 }
 
+TEST_P(OperationTest, ForwardedAddressCountsOnlyFromTheTrustedProxy) {
+  auto create = [](int port, const char* forwardedFor) {
+    httplib::Client c("127.0.0.1", port);
+    auto r = c.Post("/Marble00/Shop/CreateUser.php", {{"X-Forwarded-For", forwardedFor}},
+                    "version=1&app=17", "application/x-www-form-urlencoded");
+    return r ? errorNo(nlohmann::json::parse(r->body)) : -1;
+  };
+  auto behindProxy = startServer({"--limit-create", "2", "--trusted-proxy", "127.0.0.1"});
+  EXPECT_EQ(create(behindProxy->port(), "10.0.0.1"), 0);
+  EXPECT_EQ(create(behindProxy->port(), "192.0.2.7, 10.0.0.1"), 0);
+  EXPECT_EQ(create(behindProxy->port(), "10.0.0.1"), 500);
+  EXPECT_EQ(create(behindProxy->port(), "10.0.0.2"), 0);
+  // Without a trusted proxy the header is the client's own claim and changes nothing.
+  auto direct = startServer({"--limit-create", "2"});
+  EXPECT_EQ(create(direct->port(), "10.0.0.3"), 0);
+  EXPECT_EQ(create(direct->port(), "10.0.0.4"), 0);
+  EXPECT_EQ(create(direct->port(), "10.0.0.5"), 500);
+}
+
 TEST_P(OperationTest, LoginGuessesAreLimitedPerAccount) {
   Account victim = client_->newAccount();
   auto limited = startServer({"--limit-login", "5"});
