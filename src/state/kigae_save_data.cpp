@@ -45,7 +45,14 @@ void forEachUtf16Unit(const std::string& text, Out out) {
   }
 }
 
-void appendLatin1(std::string& text, uint8_t byte);
+void appendLatin1(std::string& text, uint8_t byte) {
+  if (byte < 0x80) {
+    text.push_back(static_cast<char>(byte));
+  } else {
+    text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+    text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+  }
+}
 
 // The text runs up to the last non-zero byte; zero bytes before it are kept as characters.
 std::string idPassAt(std::span<const uint8_t> in) {
@@ -54,15 +61,6 @@ std::string idPassAt(std::span<const uint8_t> in) {
   while (end > 0 && in[kOffIDPass + end - 1] == 0) --end;
   for (size_t i = 0; i < end; ++i) appendLatin1(text, in[kOffIDPass + i]);
   return text;
-}
-
-void appendLatin1(std::string& text, uint8_t byte) {
-  if (byte < 0x80) {
-    text.push_back(static_cast<char>(byte));
-  } else {
-    text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-    text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
-  }
 }
 
 }  // namespace
