@@ -129,38 +129,41 @@ void setMailCall(Call& c) {
 void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
 
 void getData(Call& c) {
-  // The pass check and six reads, sent together: one round trip on PostgreSQL. Nothing read
-  // goes out unless the pass holds.
-  auto r = c.db.batch({passQuery(c.account), balanceQuery(c.account), titlesQuery(), goalsQuery(),
-                       reachedQuery(c.account), ownedQuery(c.account), favouritesQuery(c.account)});
+  // The pass check with the balance, the campaign, the reached goals and the account's
+  // outfits: four reads sent together, one round trip on PostgreSQL. Nothing read goes out
+  // unless the pass holds.
+  auto r = c.db.batch({passQuery(c.account), campaignQuery(), reachedQuery(c.account),
+                       outfitsOfAccountQuery(c.account)});
   for (const auto& one : r) {
     if (c.failed(one)) return;
   }
-  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i + 1]); };
-  if (!passMatches(std::get<Rows>(r[0]), c.onePass)) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
+  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i]); };
+  if (!passMatches(rows(0), c.onePass)) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
+  std::vector<Title> t;
+  std::vector<Goal> g;
+  campaignFrom(rows(1), t, g);
+  std::vector<int64_t> o, f;
+  outfitsOfAccountFrom(rows(3), o, f);
+
   nlohmann::json& j = c.out.json;
-  j["coin"] = balanceFrom(rows(0));
-  auto t = titlesFrom(rows(1));
+  j["coin"] = passBalance(rows(0));
   j["getCoinTitleNum"] = t.size();
   for (size_t n = 0; n < t.size(); ++n) {
     j["getCoinTitle" + std::to_string(n)] = {
         {"id", t[n].id}, {"title", t[n].title}, {"Android", t[n].android}, {"iOS", t[n].ios}};
   }
-  auto g = goalsFrom(rows(2));
   j["getCoinKindNum"] = g.size();
   for (size_t n = 0; n < g.size(); ++n) {
     j["getCoinKind" + std::to_string(n)] = {
         {"id", g[n].titleId}, {"kind", g[n].kind}, {"titleID", g[n].stringId}, {"coin", g[n].coin}};
   }
-  auto reached = reachedFrom(rows(3));
+  auto reached = reachedFrom(rows(2));
   j["getCoinNum"] = reached.size();
   for (size_t n = 0; n < reached.size(); ++n) {
     j["getCoin" + std::to_string(n)] = {{"id", reached[n].titleId}, {"kind", reached[n].kind}};
   }
-  auto o = idsFrom(rows(4));
   j["KigaeNum"] = o.size();
   for (size_t n = 0; n < o.size(); ++n) j["kigae" + std::to_string(n)] = o[n];
-  auto f = idsFrom(rows(5));
   j["OkiniiriNum"] = f.size();
   for (size_t n = 0; n < f.size(); ++n) j["Okiniiri" + std::to_string(n)] = f[n];
 }

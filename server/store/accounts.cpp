@@ -40,8 +40,10 @@ DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::st
 }
 
 Statement passQuery(int64_t id) {
-  return {"SELECT pass_hash, pass_expires FROM accounts WHERE id = $1", {id}};
+  return {"SELECT pass_hash, pass_expires, coins FROM accounts WHERE id = $1", {id}};
 }
+
+int64_t passBalance(const Rows& rows) { return rows.empty() ? 0 : rows[0].integer(2); }
 
 bool passMatches(const Rows& rows, const std::string& pass) {
   if (rows.empty() || rows[0].isNull(0)) return false;

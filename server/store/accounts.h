@@ -25,8 +25,10 @@ DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::st
 // True when the pass is the account's current one and has not expired.
 DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass);
 // The same check split in two, so that a caller can send the read with others in one batch.
+// The row also carries the balance, which passBalance() reads.
 Statement passQuery(int64_t id);
 bool passMatches(const Rows& rows, const std::string& pass);
+int64_t passBalance(const Rows& rows);
 
 DbResult<bool> setMail(Session& s, int64_t id, const std::string& mail);
 

@@ -6,37 +6,33 @@
 
 namespace server {
 
-Statement titlesQuery() { return {"SELECT id, title, android, ios FROM titles ORDER BY id", {}}; }
-
-Statement goalsQuery() {
-  return {"SELECT title_id, kind, string_id, coin, name FROM goals ORDER BY title_id, kind", {}};
-}
-
 Statement reachedQuery(int64_t account) {
   return {"SELECT title_id, kind FROM reached_goals WHERE account_id = $1 ORDER BY title_id, kind",
           {account}};
-}
-
-std::vector<Title> titlesFrom(const Rows& rows) {
-  std::vector<Title> out;
-  for (const Row& row : rows.rows) {
-    out.push_back({row.integer(0), row.text(1), row.text(2), row.integer(3)});
-  }
-  return out;
-}
-
-std::vector<Goal> goalsFrom(const Rows& rows) {
-  std::vector<Goal> out;
-  for (const Row& row : rows.rows) {
-    out.push_back({row.integer(0), row.integer(1), row.integer(2), row.integer(3), row.text(4)});
-  }
-  return out;
 }
 
 std::vector<GoalRef> reachedFrom(const Rows& rows) {
   std::vector<GoalRef> out;
   for (const Row& row : rows.rows) out.push_back({row.integer(0), row.integer(1)});
   return out;
+}
+
+Statement campaignQuery() {
+  return {"SELECT t.id, t.title, t.android, t.ios, g.kind, g.string_id, g.coin, g.name "
+          "FROM titles t LEFT JOIN goals g ON g.title_id = t.id ORDER BY t.id, g.kind",
+          {}};
+}
+
+void campaignFrom(const Rows& rows, std::vector<Title>& titles, std::vector<Goal>& goals) {
+  for (const Row& row : rows.rows) {
+    int64_t id = row.integer(0);
+    if (titles.empty() || titles.back().id != id) {
+      titles.push_back({id, row.text(1), row.text(2), row.integer(3)});
+    }
+    if (!row.isNull(4)) {
+      goals.push_back({id, row.integer(4), row.integer(5), row.integer(6), row.text(7)});
+    }
+  }
 }
 
 namespace {
@@ -49,14 +45,6 @@ DbResult<T> run(Session& s, const Statement& st, Read read) {
 }
 
 }  // namespace
-
-DbResult<std::vector<Title>> listTitles(Session& s) {
-  return run<std::vector<Title>>(s, titlesQuery(), titlesFrom);
-}
-
-DbResult<std::vector<Goal>> listGoals(Session& s) {
-  return run<std::vector<Goal>>(s, goalsQuery(), goalsFrom);
-}
 
 DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account) {
   return run<std::vector<GoalRef>>(s, reachedQuery(account), reachedFrom);

@@ -31,17 +31,15 @@ struct GoalRef {
   int64_t kind = 0;
 };
 
-DbResult<std::vector<Title>> listTitles(Session& s);
-DbResult<std::vector<Goal>> listGoals(Session& s);
 DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account);
 
-// The same reads as statements and readers of their rows, for running them in one batch.
-Statement titlesQuery();
-Statement goalsQuery();
+// Reads as statements and readers of their rows, for running them in one batch: the reached
+// goals of an account, and the titles with their goals (titles joined with goals).
 Statement reachedQuery(int64_t account);
-std::vector<Title> titlesFrom(const Rows& rows);
-std::vector<Goal> goalsFrom(const Rows& rows);
 std::vector<GoalRef> reachedFrom(const Rows& rows);
+Statement campaignQuery();
+void campaignFrom(const Rows& rows, std::vector<Title>& titles, std::vector<Goal>& goals);
+
 DbResult<bool> upsertTitle(Session& s, const Title& t);
 DbResult<bool> setTitleBanner(Session& s, int64_t titleId, const std::string& bytes,
                               const std::string& type);

@@ -5,32 +5,25 @@
 #include "server/store/transaction.h"
 
 namespace server {
-Statement balanceQuery(int64_t account) {
-  return {"SELECT coins FROM accounts WHERE id = $1", {account}};
+Statement outfitsOfAccountQuery(int64_t account) {
+  return {"SELECT 0 AS list, outfit_id FROM owned_outfits WHERE account_id = $1 UNION ALL "
+          "SELECT 1 AS list, outfit_id FROM favourites WHERE account_id = $1 ORDER BY 1, 2",
+          {account}};
 }
 
-Statement ownedQuery(int64_t account) {
-  return {"SELECT outfit_id FROM owned_outfits WHERE account_id = $1 ORDER BY outfit_id", {account}};
-}
-
-Statement favouritesQuery(int64_t account) {
-  return {"SELECT outfit_id FROM favourites WHERE account_id = $1 ORDER BY outfit_id", {account}};
-}
-
-int64_t balanceFrom(const Rows& rows) { return rows.empty() ? 0 : rows[0].integer(0); }
-
-std::vector<int64_t> idsFrom(const Rows& rows) {
-  std::vector<int64_t> out;
-  for (const Row& row : rows.rows) out.push_back(row.integer(0));
-  return out;
+void outfitsOfAccountFrom(const Rows& rows, std::vector<int64_t>& owned,
+                          std::vector<int64_t>& favourites) {
+  for (const Row& row : rows.rows) (row.integer(0) == 0 ? owned : favourites).push_back(row.integer(1));
 }
 
 namespace {
 
-DbResult<std::vector<int64_t>> ids(Session& s, const Statement& st) {
-  auto r = s.query(st.sql, st.params);
+DbResult<std::vector<int64_t>> ids(Session& s, const char* sql, int64_t account) {
+  auto r = s.query(sql, {account});
   if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return idsFrom(std::get<Rows>(r));
+  std::vector<int64_t> out;
+  for (const Row& row : std::get<Rows>(r).rows) out.push_back(row.integer(0));
+  return out;
 }
 
 }  // namespace
@@ -99,11 +92,13 @@ DbResult<BuyResult> buyOutfit(Session& s, int64_t account, int64_t outfit) {
 }
 
 DbResult<std::vector<int64_t>> ownedOutfits(Session& s, int64_t account) {
-  return ids(s, ownedQuery(account));
+  return ids(s, "SELECT outfit_id FROM owned_outfits WHERE account_id = $1 ORDER BY outfit_id",
+             account);
 }
 
 DbResult<std::vector<int64_t>> favouriteOutfits(Session& s, int64_t account) {
-  return ids(s, favouritesQuery(account));
+  return ids(s, "SELECT outfit_id FROM favourites WHERE account_id = $1 ORDER BY outfit_id",
+             account);
 }
 
 DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on) {
@@ -117,13 +112,6 @@ DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on
                         {account, outfit});
   if (auto* e = std::get_if<DbError>(&r)) return *e;
   return true;
-}
-
-DbResult<int64_t> balance(Session& s, int64_t account) {
-  Statement st = balanceQuery(account);
-  auto r = s.query(st.sql, st.params);
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return balanceFrom(std::get<Rows>(r));
 }
 
 }  // namespace server

@@ -35,13 +35,10 @@ DbResult<std::vector<int64_t>> ownedOutfits(Session& s, int64_t account);
 DbResult<std::vector<int64_t>> favouriteOutfits(Session& s, int64_t account);
 // False when the outfit is not in the catalogue.
 DbResult<bool> setFavourite(Session& s, int64_t account, int64_t outfit, bool on);
-DbResult<int64_t> balance(Session& s, int64_t account);
 
-// The same reads as statements and readers of their rows, for running them in one batch.
-Statement balanceQuery(int64_t account);
-Statement ownedQuery(int64_t account);
-Statement favouritesQuery(int64_t account);
-int64_t balanceFrom(const Rows& rows);
-std::vector<int64_t> idsFrom(const Rows& rows);
+// Owned outfits and favourites in one read, for a batch.
+Statement outfitsOfAccountQuery(int64_t account);
+void outfitsOfAccountFrom(const Rows& rows, std::vector<int64_t>& owned,
+                          std::vector<int64_t>& favourites);
 
 }  // namespace server
