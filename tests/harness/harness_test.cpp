@@ -33,7 +33,7 @@ class HarnessRun : public ::testing::Test {
   Outcome run(const std::string& script, const std::string& extra = "") {
     std::ofstream(dir / "script.txt") << script;
     const char* bin = std::getenv("WARDROBE_BIN_DIR");
-    std::string cmd = std::string(bin ? bin : "build/bin") + "/wardrobe --headless --assets " + (dir / "assets").string() +
+    std::string cmd = std::string(bin ? bin : "build/bin") + "/wardrobe --headless --root DemoScene --assets " + (dir / "assets").string() +
                       " --data-dir " + (dir / "data").string() + " --script " + (dir / "script.txt").string() + " " +
                       extra + " 2>" + (dir / "err.txt").string();
     int raw = std::system(cmd.c_str());
