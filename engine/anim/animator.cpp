@@ -82,7 +82,7 @@ Color* tintField(Component& c) {
   return nullptr;
 }
 
-bool holds(const Transition& t, const std::vector<int>& values, float nt) {
+[[gnu::always_inline]] inline bool holds(const Transition& t, const std::vector<int>& values, float nt) {
   if (t.hasExitTime && nt < t.exitTime) return false;
   for (const Condition& c : t.conditions) {
     int v = values[c.param];
