@@ -57,6 +57,17 @@ engine::Status addOutfit(Session& s, const Args& a) {
   return done(upsertOutfit(s, {*id, static_cast<int>(*kind), static_cast<int>(*no), *coin}));
 }
 
+engine::Status listOutfitsCmd(Session& s, const Args&) {
+  auto outfits = listOutfits(s);
+  if (auto st = done(outfits); !st) return st;
+  nlohmann::json out = nlohmann::json::array();
+  for (const Outfit& o : std::get<std::vector<Outfit>>(outfits)) {
+    out.push_back({{"id", o.id}, {"kind", o.kind}, {"no", o.no}, {"coin", o.coin}});
+  }
+  std::cout << out.dump(2) << "\n";
+  return engine::Status::success();
+}
+
 engine::Status removeOutfitCmd(Session& s, const Args& a) {
   auto id = integer(a[0], "ID", 1, kBig);
   if (!id) return id.error();
@@ -169,6 +180,7 @@ const std::vector<Command>& commands() {
       {"add-outfit", "add-outfit ID KIND NO COIN   (KIND: 1 head, 2 neck, 3 tops, 4 bottoms, 5 hand)",
        4, 4, addOutfit},
       {"remove-outfit", "remove-outfit ID", 1, 1, removeOutfitCmd},
+      {"outfits", "outfits   (the catalogue as JSON)", 0, 0, listOutfitsCmd},
       {"add-code", "add-code CODE COINS USES", 3, 3, addCode},
       {"add-title", "add-title ID TITLE ANDROID IOS [BANNER_PICTURE]", 4, 5, addTitle},
       {"add-goal", "add-goal TITLE KIND STRING_ID COIN [NAME]", 4, 5, addGoal},
