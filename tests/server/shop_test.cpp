@@ -149,7 +149,8 @@ TEST_P(ShopTest, AdminCommandsManageTheShop) {
   EXPECT_EQ(admin({"add-outfit", "900", "2", "3", "50"}).status, 0);
   auto catalogue = nlohmann::json::parse(admin({"outfits"}).out);
   EXPECT_EQ(catalogue.size(), 8u) << "the seven seeded outfits and the new one";
-  EXPECT_TRUE(catalogue.contains(nlohmann::json({{"id", 900}, {"kind", 2}, {"no", 3}, {"coin", 50}})));
+  nlohmann::json added = {{"id", 900}, {"kind", 2}, {"no", 3}, {"coin", 50}};
+  EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), added), catalogue.end());
   EXPECT_NE(admin({"add-outfit", "901", "6", "3", "50"}).status, 0) << "kind is 1 to 5";
   EXPECT_NE(admin({"add-outfit", "901", "2", "x", "50"}).status, 0);
   EXPECT_NE(admin({"grant-coins", "1", "10"}).status, 0) << "no such user";
