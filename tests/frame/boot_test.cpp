@@ -178,6 +178,16 @@ TEST_F(Boot, SceneSwitchesShowTheIndicatorAndRequestingTheLoadedSceneDoesNothing
   probe->NextScene(TITLE_SCENE_ID);
   Frames(3);
   EXPECT_FALSE(Find("LoadingAnim")) << "no switch, so the indicator stays hidden";
+  engine::Node* net = root->node().findDeep("NetAnim");
+  engine::Node* netBg = root->node().findDeep("NetBG");
+  root->SetNetAnim(true, true);
+  EXPECT_TRUE(net->activeSelf());
+  EXPECT_TRUE(netBg->activeSelf());
+  probe->SetNetAnim(true);
+  EXPECT_TRUE(net->activeSelf());
+  EXPECT_FALSE(netBg->activeSelf()) << "the scene base never shows the backdrop";
+  probe->SetNetAnim(false);
+  EXPECT_FALSE(net->activeSelf());
   probe->NextScene(static_cast<SCENE_NO>(-1));
   Frames(3);
   EXPECT_EQ(root->m_scene, "");

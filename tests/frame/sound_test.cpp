@@ -133,6 +133,32 @@ TEST_F(Sound, NumbersContinueIntoTheExtensionList) {
   EXPECT_TRUE(probe->SEPlay(static_cast<GLOBAL_SE_DEFINE>(14)));
 }
 
+TEST_F(Sound, LoadSoundListPutsTheListUnderTheRootObject) {
+  std::filesystem::path prefab = data.path() / "ExtraSounds.json";
+  std::ofstream(prefab) << R"({"node": {"name": "ExtraSounds", "position": [40, 40], "components": [
+      {"type": "SoundList", "m_bgmData": ["audio/se05_door_open.ogg"], "m_seData": ["audio/se08_key.ogg"]}]}})";
+  engine::AssetIndex index;
+  engine::AssetEntry entry;
+  entry.key = "ExtraSounds";
+  entry.kind = engine::AssetKind::Prefab;
+  entry.file = prefab;
+  ASSERT_TRUE(index.add(entry).ok());
+  engine::Assets extra(*eng, std::move(index));  // the asset service while it lives
+  root->LoadSoundList("ExtraSounds");
+  EXPECT_EQ(root->m_soundList.get(), nullptr) << "loads in a later frame";
+  ASSERT_TRUE(RunUntil([&] { return root->m_soundList.get() != nullptr; }, 60));
+  SoundList* list = root->m_soundList.get();
+  EXPECT_EQ(list->node().parent(), &root->node());
+  EXPECT_EQ(list->node().position, (engine::Vec2{40, 40})) << "placed by its own position under the root";
+  size_t builtIn = root->m_bgmData.size();
+  EXPECT_EQ(root->GetBgmClip(int(builtIn)), list->m_bgmData[0]);
+  EXPECT_EQ(root->GetSeClip(14), list->m_seData[0]);
+  EXPECT_TRUE(probe->SEPlay(static_cast<GLOBAL_SE_DEFINE>(14)));
+  root->LoadSoundList("NoSuchList");
+  Frames(5);
+  EXPECT_EQ(root->m_soundList.get(), list) << "a failed load keeps the list";
+}
+
 TEST_F(Sound, VolumesAreMixerDecibels) {
   struct Case {
     float vol, bgm, se;
