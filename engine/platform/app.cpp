@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/harness/harness.h"
 #include "engine/input/input.h"
@@ -132,6 +133,12 @@ int runApp(const AppOptions& options, const std::function<Status(Engine&)>& init
   EventSystem eventSystem(engine);
   HttpClient http(engine);  // engine.service<HttpClient>()
   Assets assets(engine);    // engine.service<Assets>(): loads by key from the asset index
+  // Clips loaded by key arrive decoded, ready for an AudioSource.
+  assets.setDecoder(AssetKind::Clip, [](std::span<const uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<void>> {
+    auto clip = decodeAudioClip(bytes, name);
+    if (!clip) return clip.error();
+    return std::shared_ptr<void>(clip.value());
+  });
 
   if (Status s = init(engine); !s) {
     log::error(s.error().message);
