@@ -21,6 +21,9 @@
 #include "src/frame/purpose_window.h"
 #include "src/state/tev_file.h"
 
+class TevForm;
+class TevHttp;
+
 enum TEV_PLATFORM : int {
   TEV_PLATFORM_UNKNOWN = 0,
   TEV_PLATFORM_WINDOWS = 1,
@@ -114,7 +117,13 @@ class ParentScene : public engine::Component {
 
   // Self-promotion banner (MyBannerStart, MyBannerStop, IsMyBannerStop, IsMyBannerSuccess).
 
-  // Server requests (StartHttp, HttpErrorMessage).
+  // Server requests; defined with the request component (src/net/parent_scene_http.cpp), so a
+  // screen that calls them links wardrobe_net.
+  // StartKigaeHttp on `http` for the endpoint `url`, JSON reply.
+  void StartHttp(TevHttp& http, std::string_view url, TevForm www);
+  // Shows "ST_ERROR" + three digits for `erroNo`, or for the component's own error number
+  // when `erroNo` is 0 or less, in the plain message window.
+  void HttpErrorMessage(const TevHttp& http, int erroNo);
 
  protected:
   // Every screen's own start calls this first.

@@ -2,7 +2,11 @@
 // with the request component (src/net).
 #pragma once
 
+#include <string>
 #include <string_view>
+
+class TevForm;
+class TevHttp;
 
 class GLOBAL_DATA_CONST {
  public:
@@ -14,4 +18,11 @@ class GLOBAL_DATA_CONST {
   static constexpr int KIGAE_FLAG_MAX = 1000000;  // bits in each outfit flag array
   // The store review page of this game.
   static constexpr std::string_view REVIEW_SITE = "https://wardrobe.example.com/review";
+
+  // The shop service (defined in src/net/kigae_http.cpp): its base address,
+  // TevHttp::HTTP_SERVER_URL() + "Marble00/Shop/", and the request builder that posts `www`
+  // with "version" and "app" added to the endpoint `url` + ".php".
+  static std::string KIGAE_HTTP();
+  static void StartKigaeHttp(TevHttp& http, std::string_view url, TevForm www, bool isJson,
+                             bool isBinary);
 };
