@@ -65,11 +65,23 @@ void MainSceneClass::update(float dt) {
   if (!(screen == m_screenSize)) m_screenSize = screen;
   if (m_scene == m_nextScene) return;
   SetLoadingVisible(true);
-  // The scene manager reports a failed load or unload itself; the switch does not wait.
+  // The switch does not wait; the scene manager reports a failed load or unload itself.
   engine::SceneManager& scenes = engine().scenes();
-  if (!m_scene.empty()) scenes.unloadAsync(m_scene);
+  if (!m_scene.empty()) {
+    if (m_sceneLoad && !m_sceneLoad->done) {
+      // Still loading: an unload now would find nothing and the scene would then stay for
+      // good beside the next one, so it is unloaded as soon as it exists.
+      engine::SceneManager* manager = &scenes;
+      std::string old = m_scene;
+      m_sceneLoad->onDone = [manager, old](engine::AsyncOperation& op) {
+        if (!op.failed) manager->unloadAsync(old);
+      };
+    } else if (!m_sceneLoad || !m_sceneLoad->failed) {
+      scenes.unloadAsync(m_scene);
+    }
+  }
   m_scene = m_nextScene;
-  if (!m_scene.empty()) scenes.loadAsync(m_scene);
+  m_sceneLoad = m_scene.empty() ? nullptr : scenes.loadAsync(m_scene);
 }
 
 void MainSceneClass::SetLoadingVisible(bool visible) {

@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_manager.h"
 #include "engine/text/label.h"
 #include "src/frame/sound_list.h"
 
@@ -97,4 +98,5 @@ class MainSceneClass : public engine::Component {
   void MissingOnce(const std::string& what) const;
 
   engine::AssetHandle m_soundListLoad;
+  engine::AsyncHandle m_sceneLoad;  // the load of m_scene
 };

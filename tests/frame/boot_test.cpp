@@ -2,6 +2,7 @@
 // and the scene base's load check, file jobs and settings.
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -196,6 +197,30 @@ TEST_F(Boot, SceneSwitchesShowTheIndicatorAndRequestingTheLoadedSceneDoesNothing
   nlohmann::json state = frame::StateJson(eng.get());
   EXPECT_EQ(state["scene"], "");
   EXPECT_TRUE(state.contains("save"));
+}
+
+// A screen that asks for the next scene before its own has finished loading: the scene being
+// left is unloaded once it exists, so only one screen scene remains.
+TEST_F(Boot, SwitchingAwayFromASceneStillLoadingUnloadsItOnceLoaded) {
+  StartAtTitle();
+  MainSceneClass* root = Root();
+  // Slow storage: the workers are busy until released, so the scene file is read late.
+  std::atomic<bool> release{false};
+  for (int i = 0; i < 4; ++i)
+    eng->work().post([&] { while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, [] {});
+  root->NextScene("BootScene");
+  Frame();
+  ASSERT_EQ(root->m_scene, "BootScene");
+  root->NextScene("TitleScene");
+  Frames(3);
+  EXPECT_EQ(eng->scenes().find("BootScene"), nullptr) << "not loaded yet";
+  release = true;
+  eng->work().drain();
+  Frames(6);
+  EXPECT_EQ(root->m_scene, "TitleScene");
+  EXPECT_EQ(eng->scenes().find("BootScene"), nullptr);
+  EXPECT_EQ(eng->scenes().scenes().size(), 1u) << "only the root scene (the title does not exist yet)";
+  EXPECT_FALSE(Logged("scene unload")) << "no unload of a failed or pending load is asked for";
 }
 
 TEST_F(Boot, SceneNames) {
