@@ -146,9 +146,10 @@ TEST_P(ShopTest, ProgressCodeMarksTitleOneGoalsAndPaysEachOnce) {
 
 TEST_P(ShopTest, AdminCommandsManageTheShop) {
   Account a = client_->newAccount();
+  size_t seeded = nlohmann::json::parse(admin({"outfits"}).out).size();
   EXPECT_EQ(admin({"add-outfit", "900", "2", "3", "50"}).status, 0);
   auto catalogue = nlohmann::json::parse(admin({"outfits"}).out);
-  EXPECT_EQ(catalogue.size(), 8u) << "the seven seeded outfits and the new one";
+  EXPECT_EQ(catalogue.size(), seeded + 1) << "the seeded outfits and the new one";
   nlohmann::json added = {{"id", 900}, {"kind", 2}, {"no", 3}, {"coin", 50}};
   EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), added), catalogue.end());
   EXPECT_NE(admin({"add-outfit", "901", "6", "3", "50"}).status, 0) << "kind is 1 to 5";
