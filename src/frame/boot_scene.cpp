@@ -50,4 +50,4 @@ void BootScene::update(float dt) {
   }
 }
 
-WARDROBE_COMPONENT(BootScene, "BootScene") {}
+WARDROBE_COMPONENT(BootScene, "BootScene") { t.base("ParentScene"); }

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/types.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/services.h"
 #include "src/state/global_data.h"
@@ -280,4 +281,15 @@ void ParentScene::SetText(const std::string& nodeName, const std::string& textId
 
 void ParentScene::SetText(engine::Label& label, const std::string& textId) {
   label.SetText(GlobalData::GetStringData(textId));
+}
+
+// Registered so screen types can inherit the bindable sound shorthands (t.base("ParentScene")).
+WARDROBE_COMPONENT(ParentScene, "ParentScene") {
+  t.method("KetteiSePlay", &ParentScene::KetteiSePlay);
+  t.method("CancelSePlay", &ParentScene::CancelSePlay);
+  t.method("CursorSePlay", &ParentScene::CursorSePlay);
+  t.method("ClearSePlay", &ParentScene::ClearSePlay);
+  t.method("BGMStop", &ParentScene::BGMStop);
+  t.method("BGMFadeStop", &ParentScene::BGMFadeStop);
+  t.method("SetFps", &ParentScene::SetFps);
 }

@@ -227,6 +227,11 @@ TEST_F(Boot, SceneNames) {
   const char* names[] = {"BootScene", "TitleScene", "GameMainScene", "RankingScene", "CreditScene", "HelpScene", "KigaeScene"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(ParentScene::GetSceneString(static_cast<SCENE_NO>(i)), names[i]);
   EXPECT_EQ(ParentScene::GetSceneString(static_cast<SCENE_NO>(7)), "");
+  // Screens bind the scene base's sound shorthands in their scene files.
+  const engine::ComponentType* boot = engine::TypeRegistry::instance().find("BootScene");
+  ASSERT_NE(boot, nullptr);
+  EXPECT_NE(boot->findMethod("KetteiSePlay"), nullptr);
+  EXPECT_NE(boot->findMethod("SetFps"), nullptr);
 }
 
 // The program as a player starts it: the harness dump gives the root object's scene names.
