@@ -4,7 +4,7 @@
 # and on PostgreSQL, each against the same server's /healthz and against nginx serving a
 # 60-byte file in the same run. Not part of CTest: run it by hand after a build.
 #   bench/server/load.sh [SECONDS]        (default 10 seconds per measurement)
-# Needs wrk, nginx and curl (scripts/packages.txt) and build/bin/wardrobe-server.
+# Needs wrk, nginx and curl (./scripts/setup --bench) and build/bin/wardrobe-server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
@@ -14,7 +14,7 @@ server=$root/build/bin/wardrobe-server
 here=$root/bench/server
 work=$root/build/bench-server
 for tool in wrk nginx curl; do
-  command -v "$tool" >/dev/null || { echo "load.sh: $tool is missing (./scripts/setup)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "load.sh: $tool is missing (./scripts/setup --bench)" >&2; exit 1; }
 done
 [[ -x "$server" ]] || { echo "load.sh: build wardrobe-server first" >&2; exit 1; }
 

@@ -4,6 +4,7 @@
 # Usage: bench/startup/measure.sh [RUNS]   (WARDROBE_BIN overrides build/bin)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+./scripts/setup --bench
 runs=${1:-20}
 bin=${WARDROBE_BIN:-build/bin}
 work=$(mktemp -d)
