@@ -138,3 +138,219 @@ TEST_F(StoryTest, EnglishRunThroughTheSecondChoice) {
   ASSERT_TRUE(RunUntil([&] { return script->IsStop(); }, 60));
   EXPECT_TRUE(probeArgs.empty());  // the other branch
 }
+
+// Scripts written word by word, with a small text table.
+class RecordTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    AddTable("textT", {{"ST_NAME0001", "アン", "Ann"},
+                       {"ST_TEXT0001", "いち", "one"},
+                       {"ST_TEXT0002", "に", "two"},
+                       {"ST_HELP0003", "help", "help"}});
+  }
+  // The number of the record the script will execute next, after one frame.
+  void PlayWords(std::initializer_list<int32_t> words, std::shared_ptr<std::vector<int32_t>> flags = nullptr) {
+    AddScript("advT", words);
+    Start();
+    TevLanguage::ChangeLang(TEV_LANGUAGE_EN);
+    Play("advT", "textT", std::move(flags));
+  }
+  std::string Shown() {
+    RunUntil([&] { return window->IsEnd(); });
+    return Row(0);
+  }
+};
+
+TEST_F(RecordTest, LoadOnlyScriptEndsAtOnceWhileItsLoadsStillHappen) {
+  PlayWords({12, 100, 13, 1, 14, 12, 100});
+  ASSERT_EQ(script->m_bgData.size(), 1u);
+  ASSERT_EQ(script->m_charaData.size(), 1u);
+  EXPECT_TRUE(script->m_bgData[0].obj && script->m_charaData[0].obj);
+  EXPECT_TRUE(script->m_scriptData->empty());
+  EXPECT_EQ(script->GetNameString(1), "Ann");
+  EXPECT_EQ(script->GetTextString(3), "");  // a help row is neither a name nor a line
+  Frame();
+  EXPECT_TRUE(script->IsStop());
+  EXPECT_TRUE(script->m_bgData.empty());
+  EXPECT_TRUE(script->m_charaData.empty());
+}
+
+TEST_F(RecordTest, EmptyLineDoesNotWaitAndJumpsLandOnTheFirstLabel) {
+  // goto 7; label 9; label 7; "two"; label 7; "one"; an empty line; goto 99 (no such label)
+  PlayWords({3, 1, 0, 0, 0, 5, 7, 4, 9, 4, 7, 3, 1, 2, 0, 0, 4, 7, 3, 1, 1, 0, 0});
+  Frame();
+  EXPECT_EQ(Name(), "Ann");
+  EXPECT_EQ(Shown(), "two");
+  EXPECT_EQ(script->m_scriptNo, 5);
+}
+
+TEST_F(RecordTest, JumpToAMissingLabelGoesOnAfterTheRecord) {
+  PlayWords({5, 99, 3, 1, 1, 0, 0});
+  Frame();
+  EXPECT_EQ(Shown(), "one");
+}
+
+TEST_F(RecordTest, FunctionsPollJumpAndContinue) {
+  PlayWords({15, 30, 1, 42, 3, 0, 1, 0, 0, 15, 31, 0, 3, 0, 1, 0, 0, 4, 7, 3, 0, 2, 0, 0});
+  int calls = 0;
+  std::vector<int32_t> args;
+  script->SetFunction([&](std::any, std::any) { return int32_t(0); }, 30, {});  // replaced below
+  script->SetFunction([&](std::any call, std::any) {
+    args = *std::any_cast<const std::vector<int32_t>*>(call);
+    return int32_t(++calls <= 3 ? ADV_FUNCTION_RETURN_STOP : ADV_FUNCTION_RETURN_CONTINUE);
+  }, 30, {});
+  int other = 0;
+  script->SetFunction([&](std::any, std::any) { ++other; return int32_t(-5); }, 31, {});  // keep going
+  script->SetFunction([&](std::any, std::any) { ++other; return int32_t(7); }, 31, {});   // replaces it
+  EXPECT_EQ(script->m_function.size(), 2u);
+  for (int frame = 1; frame <= 3; ++frame) {
+    Frame();
+    EXPECT_EQ(calls, frame);
+    EXPECT_EQ(script->m_scriptNo, 0);
+  }
+  Frame();
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(args, (std::vector<int32_t>{42}));
+  EXPECT_EQ(Shown(), "one");
+  script->TouchFunc();
+  Frame();
+  Frame();
+  // Function 31 returned 7: the line after label 7 runs in the same frame.
+  EXPECT_EQ(other, 1);
+  EXPECT_EQ(Shown(), "two");
+}
+
+TEST_F(RecordTest, UnregisteredFunctionHasNoEffect) {
+  PlayWords({15, 12, 0, 3, 0, 1, 0, 0});
+  Frame();
+  EXPECT_EQ(Shown(), "one");
+}
+
+TEST_F(RecordTest, FlagBitsSetClearAndCheck) {
+  auto flags = std::make_shared<std::vector<int32_t>>(2, 0);
+  // set 37; set 3; clear 3; if 37 goto 9; "one"; label 9; "two"
+  PlayWords({10, 37, 1, 10, 3, 1, 10, 3, 0, 11, 37, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0}, flags);
+  Frame();
+  EXPECT_EQ((*flags)[0], 0);
+  EXPECT_EQ((*flags)[1], 1 << 5);  // bit 37 is bit 5 of word 1
+  EXPECT_EQ(Shown(), "two");
+}
+
+TEST_F(RecordTest, FlagRecordsWithoutAnArrayOrOutsideItChangeNothing) {
+  std::vector<std::string> lines;
+  engine::log::setMinimumLevel(engine::log::Level::Debug);
+  auto previous = engine::log::setSink([&](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
+  PlayWords({10, 37, 1, 11, 37, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0});
+  Frame();
+  EXPECT_EQ(Shown(), "one");
+  int flagged = 0;
+  for (const auto& l : lines) flagged += l.find("エラー FLAG USED") != std::string::npos;
+  EXPECT_EQ(flagged, 2);
+  // A bit beyond the array is refused rather than written past its end.
+  auto small = std::make_shared<std::vector<int32_t>>(1, 0);
+  script->SetFlagArray(small);
+  script->SetScript("advT", "textT", small);
+  engine::log::setSink(previous);
+  engine::log::setMinimumLevel(engine::log::Level::Info);
+}
+
+TEST_F(RecordTest, FlagBitOutsideTheArrayIsRefused) {
+  auto flags = std::make_shared<std::vector<int32_t>>(1, 0);
+  PlayWords({10, 40, 1, 10, -1, 1, 11, 40, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0}, flags);
+  Frame();
+  EXPECT_EQ(flags->size(), 1u);
+  EXPECT_EQ((*flags)[0], 0);
+  EXPECT_EQ(Shown(), "one");
+}
+
+TEST_F(RecordTest, TapEndsMovesAndFinishesTheLineThenMovesOn) {
+  // load 1; show 1 at 0 0; move 1 to 0 100 in 1000 ms; "one"; "two"
+  PlayWords({13, 1, 2, 1, 1, 0, 0, 7, 1, 1000, 0, 100, 3, 0, 1, 0, 0, 3, 0, 2, 0, 0});
+  ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(1) != nullptr; }));
+  TevScriptChara* chara = script->GetCharaData(1);
+  window->SetTextTime(10);  // the line types slowly
+  Frame();
+  ASSERT_EQ(script->m_charaPos.size(), 1u);
+  EXPECT_GT(chara->GetY(), -100);
+  script->TouchFunc();
+  Frame();
+  EXPECT_TRUE(script->m_charaPos.empty());
+  EXPECT_FLOAT_EQ(chara->GetY(), -100);
+  EXPECT_EQ(sounds.back(), (std::vector<int32_t>{0, 1}));
+  EXPECT_TRUE(script->m_wait);
+  Frame();
+  EXPECT_EQ(Row(0), "one");
+  script->TouchFunc();
+  Frame();
+  EXPECT_EQ(sounds.back(), (std::vector<int32_t>{0, 0}));
+  EXPECT_FALSE(script->m_wait);
+  Frame();
+  EXPECT_TRUE(script->m_wait);
+}
+
+TEST_F(RecordTest, ChangeWithoutTimeLastsOneSecondAndMoveWaitHolds) {
+  // load 1; show 1; move 1 to 0 60 in 0; rotate 1 90 in 500; wait moves; "one"
+  PlayWords({13, 1, 2, 1, 1, 0, 0, 7, 1, 0, 0, 60, 17, 1, 500, 90, 16, 3, 0, 1, 0, 0});
+  ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(1) != nullptr; }));
+  TevScriptChara* chara = script->GetCharaData(1);
+  for (int i = 0; i < 30; ++i) Frame(1.0f / 60);
+  EXPECT_NEAR(chara->GetY(), -30, 1.5f);
+  EXPECT_NEAR(chara->GetRot(), 90, 0.01f);
+  EXPECT_EQ(script->m_charaRot.size(), 0u);
+  EXPECT_EQ(script->m_scriptNo, 3);  // still on the wait
+  for (int i = 0; i < 31; ++i) Frame(1.0f / 60);
+  EXPECT_FLOAT_EQ(chara->GetY(), -60);
+  Frame();
+  EXPECT_EQ(Shown(), "one");
+}
+
+TEST_F(RecordTest, ScriptStopsOnTheLoopRunAfterTheLastRecord) {
+  PlayWords({10, 1, 1}, std::make_shared<std::vector<int32_t>>(1, 0));
+  Frame();
+  EXPECT_FALSE(script->IsStop());
+  Frame();
+  EXPECT_TRUE(script->IsStop());
+}
+
+TEST_F(RecordTest, FadeWaitsForTheOverlayAndNotWithoutOne) {
+  // The overlay starts opaque: a fade-in is what takes time first.
+  PlayWords({6, ADV_BLACK_IN, 500, 6, ADV_WHITE_OUT, 500, 3, 0, 1, 0, 0});
+  Frame();
+  EXPECT_TRUE(script->m_bwoiFlag);
+  int frames = 0;
+  while (script->m_bwoiFlag && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 30, 2);
+  script->SetBwoiNode(nullptr);
+  Frame();  // the fade-out record: no overlay, no wait
+  EXPECT_FALSE(script->m_bwoiFlag);
+  Frame();
+  EXPECT_EQ(Shown(), "one");
+}
+
+TEST_F(RecordTest, ConditionGroupsFirstPassingWins) {
+  // group: 1000 eq 5 -> 10; group: 1000 eq 6 and 1000 eq 5 -> 11; group without conditions -> 20
+  AddData("condT", engine::AssetKind::Binary,
+          Words({1, 1000, 1, 5, 10, 2, 1000, 1, 6, 1000, 1, 5, 11, 0, 20}));
+  AddData("condNone", engine::AssetKind::Binary, Words({1, 1000, 1, 5, 10}));
+  PlayWords({14});
+  std::vector<int> tested;
+  int value = 6;
+  TevScriptFunc check = [&](std::any call, std::any data) {
+    auto c = std::any_cast<ConditonFuncData>(call);
+    tested.push_back(c.n);
+    return int32_t(c.n == std::any_cast<int>(data));
+  };
+  script->SetCondition("condT", check, std::any(value));
+  EXPECT_FALSE(script->ConditionIsLoad());
+  ASSERT_TRUE(RunUntil([&] { return script->ConditionIsLoad(); }));
+  EXPECT_EQ(script->GetConditionData().size(), 15u * 4);
+  EXPECT_EQ(script->CheckCondition(), 20);  // 6 passes only the first test of the second group
+  EXPECT_EQ(tested, (std::vector<int>{5, 6, 5}));
+  script->SetCondition("condNone", check, std::any(value));
+  Frame();
+  EXPECT_EQ(script->CheckCondition(), -1);
+}
