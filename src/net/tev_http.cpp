@@ -157,6 +157,13 @@ std::optional<int32_t> replyErrorNo(const nlohmann::json& data) {
 
 }  // namespace
 
+TEV_RESULT_ERROR_NO TevHttp::DecodeJsonReply(std::string_view body, nlohmann::json& data) {
+  data = nlohmann::json::parse(body, nullptr, false);
+  if (data.is_discarded()) data = nullptr;
+  std::optional<int32_t> errNo = data.is_object() ? replyErrorNo(data) : std::nullopt;
+  return errNo ? static_cast<TEV_RESULT_ERROR_NO>(*errNo) : RESULT_ERROR_NO_DBERROR;
+}
+
 void TevHttp::OnHttpEnd(const engine::HttpReply& reply, const TevDownloadHandler& handler) {
   m_reply.reset();
   m_self.reset();
@@ -173,11 +180,8 @@ void TevHttp::OnHttpEnd(const engine::HttpReply& reply, const TevDownloadHandler
     } else if (m_isBinary) {
       m_result_byte = reply.body;
     } else if (m_isJson) {
-      m_result_data = nlohmann::json::parse(reply.body.begin(), reply.body.end(), nullptr, false);
-      if (m_result_data.is_discarded()) m_result_data = nullptr;
-      std::optional<int32_t> errNo =
-          m_result_data.is_object() ? replyErrorNo(m_result_data) : std::nullopt;
-      m_errNo = errNo ? static_cast<TEV_RESULT_ERROR_NO>(*errNo) : RESULT_ERROR_NO_DBERROR;
+      std::string_view body(reinterpret_cast<const char*>(reply.body.data()), reply.body.size());
+      m_errNo = DecodeJsonReply(body, m_result_data);
     } else {
       m_result_text = reply.text();
     }

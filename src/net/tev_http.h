@@ -104,6 +104,10 @@ class TevHttp : public engine::Component {
   static int64_t TimeBinary(std::chrono::system_clock::time_point now);
   // `url` with "?t=" (or "&t=" when it already holds a query) and `stamp` appended.
   static std::string AddCacheBuster(std::string_view url, int64_t stamp);
+  // A JSON-mode body: its parsed value into `data` (null when it does not parse) and the error
+  // number it carries: its "ERROR_NO" (low 32 bits of a 64-bit integer), 0 for a map without
+  // one, RESULT_ERROR_NO_DBERROR for anything else.
+  static TEV_RESULT_ERROR_NO DecodeJsonReply(std::string_view body, nlohmann::json& data);
 
  protected:
   void onDestroy() override;

@@ -48,7 +48,7 @@ class TevHttpTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // A local stand-in for the shop service: each endpoint replies in one chosen (mis)shape.
 
-class FakeShop : public TevHttpTest {
+class TevHttpFakeShop : public TevHttpTest {
  protected:
   // One server for the suite: it outlives every test's HTTP client, whose kept-alive
   // connections would otherwise hold up its stop.
@@ -114,7 +114,7 @@ class FakeShop : public TevHttpTest {
   static inline LocalServer* server = nullptr;
 };
 
-TEST_F(FakeShop, ErrorNumbersByReplyShape) {
+TEST_F(TevHttpFakeShop, ErrorNumbersByReplyShape) {
   struct Case {
     const char* endpoint;
     TEV_RESULT_ERROR_NO expected;
@@ -138,7 +138,7 @@ TEST_F(FakeShop, ErrorNumbersByReplyShape) {
   }
 }
 
-TEST_F(FakeShop, JsonRepliesAreKeptAndReadByKey) {
+TEST_F(TevHttpFakeShop, JsonRepliesAreKeptAndReadByKey) {
   ASSERT_EQ(Shop("NoError"), RESULT_ERROR_NO_NON);
   EXPECT_EQ(http->GetResultDataNum("coin"), 1234567890123LL) << "64-bit numbers survive";
   EXPECT_EQ(http->GetResultDataText("name"), "cat");
@@ -155,7 +155,7 @@ TEST_F(FakeShop, JsonRepliesAreKeptAndReadByKey) {
   EXPECT_EQ(http->GetResultDataNum("coin"), 0);
 }
 
-TEST_F(FakeShop, ModesBinaryFirstThenJsonThenText) {
+TEST_F(TevHttpFakeShop, ModesBinaryFirstThenJsonThenText) {
   ASSERT_EQ(Shop("Bytes", {}, true, true), RESULT_ERROR_NO_NON)
       << "with both modes the body is bytes and is not parsed, ERROR_NO inside or not";
   EXPECT_EQ(std::string(http->GetResultByte().begin(), http->GetResultByte().end()), bytes);
@@ -170,7 +170,7 @@ TEST_F(FakeShop, ModesBinaryFirstThenJsonThenText) {
   EXPECT_EQ(http->GetResultText(), "<html>maintenance</html>");
 }
 
-TEST_F(FakeShop, ShopCallsPostTheFormWithVersionAppAndCacheBuster) {
+TEST_F(TevHttpFakeShop, ShopCallsPostTheFormWithVersionAppAndCacheBuster) {
   TevForm form;
   form.AddField("IdPass", "0000000000000042pass&=?");
   form.AddField("Flag", 1);
@@ -192,7 +192,7 @@ TEST_F(FakeShop, ShopCallsPostTheFormWithVersionAppAndCacheBuster) {
   EXPECT_GT(stamp, now - int64_t{600'000'000}) << "within a minute of now, in 100 ns ticks";
 }
 
-TEST_F(FakeShop, AFileFieldMakesTheFormMultipart) {
+TEST_F(TevHttpFakeShop, AFileFieldMakesTheFormMultipart) {
   std::vector<uint8_t> blob(125121);
   for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<uint8_t>(i * 7);
   TevForm form;
@@ -207,7 +207,7 @@ TEST_F(FakeShop, AFileFieldMakesTheFormMultipart) {
   EXPECT_EQ(echo["files"]["file"]["bytes"].get<std::vector<uint8_t>>(), blob);
 }
 
-TEST_F(FakeShop, ParentSceneStartHttpAsksForJson) {
+TEST_F(TevHttpFakeShop, ParentSceneStartHttpAsksForJson) {
   auto scene = std::make_shared<ParentScene>();
   scene->StartHttp(*http, "Refused", {});
   Finish();
@@ -217,7 +217,7 @@ TEST_F(FakeShop, ParentSceneStartHttpAsksForJson) {
   EXPECT_EQ(http->GetResultDataText("kept"), "yes");
 }
 
-TEST_F(FakeShop, ANewRequestReplacesTheRunningOne) {
+TEST_F(TevHttpFakeShop, ANewRequestReplacesTheRunningOne) {
   GLOBAL_DATA_CONST::StartKigaeHttp(*http, "Refused", {}, true, false);
   GLOBAL_DATA_CONST::StartKigaeHttp(*http, "NoError", {}, true, false);
   Finish();
@@ -228,7 +228,7 @@ TEST_F(FakeShop, ANewRequestReplacesTheRunningOne) {
   EXPECT_EQ(http->GetResultDataNum("coin"), 1234567890123LL);
 }
 
-TEST_F(FakeShop, AComponentGoneBeforeItsReplyIsLeftAlone) {
+TEST_F(TevHttpFakeShop, AComponentGoneBeforeItsReplyIsLeftAlone) {
   GLOBAL_DATA_CONST::StartKigaeHttp(*http, "NoError", {}, true, false);
   http.reset();
   for (int i = 0; i < 60; ++i) eng.frame(1.0f / 60);  // must not touch the freed component
@@ -288,15 +288,20 @@ TEST(TevHttpNoService, WithoutAnHttpServiceTheRequestEndsAsANetworkError) {
 // ---------------------------------------------------------------------------------------------
 // The real server, as the account and shop screens call it.
 
-class RealServer : public TevHttpTest {
+class TevHttpServer : public TevHttpTest {
  protected:
-  static void SetUpTestSuite() { server = new wardrobe_test::GameServer(); }
+  static void SetUpTestSuite() {
+#ifdef WARDROBE_NET_GAME_SERVER
+    server = new wardrobe_test::GameServer();
+#endif
+  }
   static void TearDownTestSuite() {
     delete server;
     server = nullptr;
   }
   void SetUp() override {
     TevHttpTest::SetUp();
+    if (!server) GTEST_SKIP() << "wardrobe-server is not part of this build";
     ASSERT_NE(server->port(), 0) << "wardrobe-server did not start:\n" << server->log();
     PointAt(server->url());
   }
@@ -319,14 +324,14 @@ class RealServer : public TevHttpTest {
 
   static wardrobe_test::GameServer* server;
 };
-wardrobe_test::GameServer* RealServer::server = nullptr;
+wardrobe_test::GameServer* TevHttpServer::server = nullptr;
 
-TEST_F(RealServer, VersionAnswersTheGameVersion) {
+TEST_F(TevHttpServer, VersionAnswersTheGameVersion) {
   ASSERT_EQ(Shop("Version"), RESULT_ERROR_NO_NON);
   EXPECT_EQ(http->GetResultDataNum("GameVersion"), 1);
 }
 
-TEST_F(RealServer, AccountCallsSucceedWithTheOneTimePassAndAreRefusedWithAWrongOne) {
+TEST_F(TevHttpServer, AccountCallsSucceedWithTheOneTimePassAndAreRefusedWithAWrongOne) {
   auto [loginId, onePass] = NewAccount();
   EXPECT_EQ(Shop("GetAcountData", WithId(onePass)), RESULT_ERROR_NO_NON);
 
@@ -338,7 +343,7 @@ TEST_F(RealServer, AccountCallsSucceedWithTheOneTimePassAndAreRefusedWithAWrongO
       << "the login id itself is no one-time pass";
 }
 
-TEST_F(RealServer, CloudSaveGoesUpAsAFileAndComesBackAsBytes) {
+TEST_F(TevHttpServer, CloudSaveGoesUpAsAFileAndComesBackAsBytes) {
   auto [loginId, onePass] = NewAccount();
   ASSERT_EQ(Shop("ServerLoad", WithId(onePass), false, true), RESULT_ERROR_NO_NON);
   EXPECT_TRUE(http->GetResultByte().empty()) << "nothing saved yet";
