@@ -4,6 +4,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/core/types.h"
 #include "src/state/tev_main.h"
 
@@ -109,7 +111,8 @@ void TevHttp::HttpRequest(std::string_view url, TevForm postData, bool isJson, b
 }
 
 void TevHttp::SendHttp(TevDownloadHandler handler) {
-  engine::Engine* eng = hasNode() ? &engine() : engine::Engine::current();
+  engine::Engine* eng = hasNode() && node().scene() ? node().scene()->engine() : nullptr;
+  if (!eng) eng = engine::Engine::current();
   m_client = eng ? eng->service<engine::HttpClient>() : nullptr;
   if (!m_client) {
     engine::log::warnOnce("TevHttp: no HTTP service; requests fail as network errors");

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/net/http.h"
 #include "src/frame/parent_scene.h"
 #include "src/net/http_error_message.h"
@@ -74,6 +76,10 @@ class TevHttpFakeShop : public TevHttpTest {
     routes["Bytes"] = [](const httplib::Request&, httplib::Response& res) {
       res.set_content(bytes, "application/octet-stream");
     };
+    routes["Slow"] = [](const httplib::Request&, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      res.set_content("{}", "application/json");
+    };
     routes["Fail500"] = [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("{\"ERROR_NO\":0}", "application/json");
@@ -136,6 +142,8 @@ TEST_F(TevHttpFakeShop, ErrorNumbersByReplyShape) {
   for (const Case& c : cases) {
     EXPECT_EQ(Shop(c.endpoint), c.expected) << c.endpoint << ": " << c.why;
   }
+  Shop("Missing");
+  EXPECT_EQ(HttpErrorMessageId(0, http->GetErrorNo()), "ST_ERROR001") << "an HTTP status error";
 }
 
 TEST_F(TevHttpFakeShop, JsonRepliesAreKeptAndReadByKey) {
@@ -233,6 +241,29 @@ TEST_F(TevHttpFakeShop, AComponentGoneBeforeItsReplyIsLeftAlone) {
   http.reset();
   for (int i = 0; i < 60; ++i) eng.frame(1.0f / 60);  // must not touch the freed component
   EXPECT_EQ(client.running(), 0);
+}
+
+TEST_F(TevHttpFakeShop, ASceneFileHoldsTheComponentAndItsDestructionCancelsTheRequest) {
+  auto scene = eng.scenes().loadFromJson(
+      "Banner", nlohmann::json::parse(R"({"nodes": [{"name": "MyBannerCanvas",
+                                          "components": [{"type": "TevHttp"}]}]})"),
+      "Banner.json");
+  ASSERT_TRUE(scene.ok()) << scene.error().message;
+  engine::Node* canvas = eng.scenes().findNode("MyBannerCanvas");
+  ASSERT_NE(canvas, nullptr);
+  TevHttp* onCanvas = canvas->getComponent<TevHttp>();
+  ASSERT_NE(onCanvas, nullptr) << "registered under its class name";
+
+  onCanvas->HttpRequest(server->url("/Marble00/Shop/NoError.php"), {}, true, false);
+  wardrobe_test::runFramesUntil(eng, [&] { return onCanvas->IsEnd(); });
+  EXPECT_EQ(onCanvas->GetErrorNo(), RESULT_ERROR_NO_NON);
+
+  onCanvas->HttpRequest(server->url("/Marble00/Shop/Slow.php"), {}, true, false);
+  EXPECT_EQ(client.running(), 1);
+  canvas->destroy();
+  eng.frame(1.0f / 60);
+  EXPECT_EQ(client.running(), 0) << "the slow request went with its component";
+  for (int i = 0; i < 30; ++i) eng.frame(1.0f / 60);
 }
 
 // ---------------------------------------------------------------------------------------------
