@@ -127,7 +127,8 @@ void TevHttp::SendHttp(TevDownloadHandler handler) {
   if (m_post.HasFile()) {
     request.multipart = m_post.parts();
   } else {
-    for (const engine::FormPart& part : m_post.parts()) request.form.push_back({part.name, part.value});
+    for (const engine::FormPart& part : m_post.parts())
+      request.form.push_back({part.name, part.value});
   }
 
   m_self = std::make_shared<TevHttp*>(this);

@@ -42,9 +42,13 @@ struct TevPostData {
 class TevForm {
  public:
   void AddField(std::string name, std::string value);
-  void AddField(std::string name, int64_t value) { AddField(std::move(name), std::to_string(value)); }
+  void AddField(std::string name, int64_t value) {
+    AddField(std::move(name), std::to_string(value));
+  }
   void AddField(std::string name, int value) { AddField(std::move(name), int64_t{value}); }
-  void AddField(std::string name, const char* value) { AddField(std::move(name), std::string(value)); }
+  void AddField(std::string name, const char* value) {
+    AddField(std::move(name), std::string(value));
+  }
   // A file field: `bytes` sent under `fileName` (default: the field name).
   void AddBinaryData(std::string name, std::vector<uint8_t> bytes, std::string fileName = {},
                      std::string mimeType = "application/octet-stream");
@@ -97,7 +101,9 @@ class TevHttp : public engine::Component {
 
   // name=value pairs, both sides URL-escaped, joined by "&"; no pairs give "".
   static std::string EncodeHTMLForm(const std::vector<TevPostData>* list);
-  static std::string EncodeHTMLForm(const std::vector<TevPostData>& list) { return EncodeHTMLForm(&list); }
+  static std::string EncodeHTMLForm(const std::vector<TevPostData>& list) {
+    return EncodeHTMLForm(&list);
+  }
 
   // The cache-buster: the local time in the 64-bit binary form of a tick count (100 ns since
   // 0001-01-01, universal time) with the local-time flag in the top bit, as a signed number.

@@ -192,8 +192,9 @@ TEST_F(TevHttpFakeShop, ShopCallsPostTheFormWithVersionAppAndCacheBuster) {
   EXPECT_EQ(params["Flag"], "1");
   EXPECT_EQ(params["version"], "1");
   EXPECT_EQ(params["app"], std::to_string(kKigaeApp));
-  EXPECT_EQ(http->m_url, server->url("/Marble00/Shop/Echo.php?t=") + params["t"].get<std::string>());
-  int64_t stamp = std::stoll(params["t"].get<std::string>());
+  std::string t = params["t"].get<std::string>();
+  EXPECT_EQ(http->m_url, server->url("/Marble00/Shop/Echo.php?t=") + t);
+  int64_t stamp = std::stoll(t);
   EXPECT_LT(stamp, 0) << "the local-time flag sits in the sign bit";
   int64_t now = TevHttp::TimeBinary(std::chrono::system_clock::now());
   EXPECT_LE(stamp, now);
