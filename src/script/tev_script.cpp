@@ -417,6 +417,166 @@ void TevScript::Step(float dt) {
   }
 }
 
+bool TevScript::flagBit(int bit) const {
+  return ((*m_flag)[size_t(bit / 32)] >> (bit % 32)) & 1;
+}
+
+bool TevScript::flagInRange(int32_t bit) const {
+  if (bit >= 0 && size_t(bit / 32) < m_flag->size()) return true;
+  engine::log::warn("script flag bit ", bit, " is outside the flag array (", m_flag->size(), " words)");
+  return false;
+}
+
+void TevScript::executeSetFlag(const TevScriptSetFlag& r) {
+  if (!m_flag) {
+    engine::log::debug("エラー FLAG USED");
+    return;
+  }
+  if (!flagInRange(r.id)) return;
+  uint32_t word = uint32_t((*m_flag)[size_t(r.id / 32)]);
+  uint32_t bit = 1u << (r.id % 32);
+  (*m_flag)[size_t(r.id / 32)] = int32_t(r.flag != 0 ? word | bit : word & ~bit);
+}
+
+void TevScript::executeCheckFlag(const TevScriptCheckFlag& r) {
+  if (!m_flag) engine::log::debug("エラー FLAG USED");
+  else if (flagInRange(r.id) && flagBit(r.id)) SetJumpNo(r.jump);
+}
+
+bool TevScript::executeText(const TevScriptText& r) {
+  if (engine::Label* name = m_nameText.get()) name->SetText(r.name >= 1 ? GetNameString(r.name) : std::string());
+  TevText* window = m_windowText.get();
+  if (window) window->SetText(r.text >= 1 ? GetTextString(r.text) : std::string());
+  m_q = r.q ? *r.q : std::vector<TevScriptTextQ>{};
+  if (!m_q.empty()) {
+    m_selectWait = 1;
+    m_selectButtonNo = -1;
+    std::vector<std::string> texts;
+    for (const auto& q : m_q) texts.push_back(GetTextString(q.text));
+    if (TevScriptSelectButton* buttons = m_selectButton.get()) buttons->StartButton(texts);
+    if (window) window->OnClick();
+  }
+  if (r.text >= 1) {
+    m_textSkip = false;
+    m_wait = true;
+    return false;
+  }
+  return true;
+}
+
+void TevScript::executeFade(const TevScriptBwoi& r) {
+  float t = float(r.time) / 1000.0f;
+  if (BOMatScript* bo = m_bwoiNode.get()) {
+    if (r.flag == ADV_BLACK_OUT) bo->BlackOut(t);
+    else if (r.flag == ADV_WHITE_OUT) bo->WhiteOut(t);
+    else if (r.flag == ADV_BLACK_IN || r.flag == ADV_WHITE_IN) bo->In(t);
+  }
+  m_bwoiFlag = true;
+}
+
+bool TevScript::executeFunction(const TevScriptFunction& r) {
+  // By index, on a copy: a function may register others while it runs.
+  for (size_t i = 0; i < m_function.size(); ++i) {
+    if (m_function[i].id != r.funcNo) continue;
+    TevScriptFunc func = m_function[i].func;
+    if (!func) continue;
+    int32_t result = func(std::any(&r.argArray), m_function[i].setData);
+    if (result >= 0) SetJumpNo(result);
+    else if (result == ADV_FUNCTION_RETURN_CONTINUE) break;
+    else if (result == ADV_FUNCTION_RETURN_STOP) return false;
+  }
+  return true;
+}
+
+void TevScript::addChange(const ADV_DATA_CLASS& record) {
+  switch (record.kind) {
+    case ADV_DATA_KIND_CHARA_MOVE: {
+      const auto& r = as<TevScriptCharaMove>(record);
+      if (TevScriptChara* chara = GetCharaData(r.id))
+        m_charaPos.push_back({r.id, r.time, trunc32(chara->GetX()), trunc32(chara->GetY()), r.x, r.y, 0});
+      break;
+    }
+    case ADV_DATA_KIND_CHARA_ROT: {
+      const auto& r = as<TevScriptCharaRot>(record);
+      if (TevScriptChara* chara = GetCharaData(r.id)) m_charaRot.push_back({r.id, r.time, trunc32(chara->GetRot()), r.r, 0});
+      break;
+    }
+    case ADV_DATA_KIND_CHARA_SCALE: {
+      const auto& r = as<TevScriptCharaScale>(record);
+      if (TevScriptChara* chara = GetCharaData(r.id))
+        m_charaScale.push_back({r.id, r.time, trunc32(chara->GetScaleX()), trunc32(chara->GetScaleY()), r.x, r.y, 0});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TevScript::showCharacter(const TevScriptAdvChara& r) {
+  if (TevScriptChara* chara = GetCharaData(r.id)) {
+    chara->SetX(float(r.x));
+    chara->SetY(float(r.y));
+    chara->SetFace(r.face);
+    chara->SetVisible(true);
+  }
+}
+
+void TevScript::showBackground(int32_t id) {
+  for (const auto& b : m_bgData)
+    if (engine::Node* obj = b.obj.get()) setVisible(*obj, b.id == id);
+}
+
+// Kept small so that the record loop stays tight: the work of each kind lives in its own
+// function.
+inline bool TevScript::execute(const ADV_DATA_CLASS& record, bool& advance) {
+  switch (record.kind) {
+    case ADV_DATA_KIND_JUMP:
+      return true;
+    case ADV_DATA_KIND_SET_FLAG:
+      executeSetFlag(as<TevScriptSetFlag>(record));
+      return true;
+    case ADV_DATA_KIND_CHECK_FLAG:
+      executeCheckFlag(as<TevScriptCheckFlag>(record));
+      return true;
+    case ADV_DATA_KIND_MOVE:
+      SetJumpNo(as<TevScriptMove>(record).id);
+      return true;
+    case ADV_DATA_KIND_BG:
+      showBackground(as<TevScriptBg>(record).id);
+      return true;
+    case ADV_DATA_KIND_CHARA:
+      showCharacter(as<TevScriptAdvChara>(record));
+      return true;
+    case ADV_DATA_KIND_TEXT:
+      return executeText(as<TevScriptText>(record));
+    case ADV_DATA_KIND_BWOI:
+      executeFade(as<TevScriptBwoi>(record));
+      return false;
+    case ADV_DATA_KIND_CHARA_MOVE:
+    case ADV_DATA_KIND_CHARA_ROT:
+    case ADV_DATA_KIND_CHARA_SCALE:
+      addChange(record);
+      return true;
+    case ADV_DATA_KIND_CHARA_OFF:
+      if (TevScriptChara* chara = GetCharaData(as<TevScriptCharaOff>(record).id)) chara->SetVisible(false);
+      return true;
+    case ADV_DATA_KIND_CHARA_SET_FACE:
+      if (TevScriptChara* chara = GetCharaData(as<TevScriptCharaSetFace>(record).id))
+        chara->SetFace(as<TevScriptCharaSetFace>(record).face);
+      return true;
+    case ADV_DATA_KIND_FUNCTION:
+      if (executeFunction(as<TevScriptFunction>(record))) return true;
+      advance = false;
+      return false;
+    case ADV_DATA_KIND_CHARA_MOVE_WAIT:
+      if (m_charaPos.empty() && m_charaRot.empty() && m_charaScale.empty()) return true;
+      advance = false;
+      return false;
+    default:
+      return true;
+  }
+}
+
 void TevScript::runRecords() {
   if (!m_scriptData) return;
   const AdvRecordList& list = *m_scriptData;
@@ -431,143 +591,6 @@ void TevScript::runRecords() {
     bool go = execute(*list[m_scriptNo], advance);
     if (advance) ++m_scriptNo;
     if (!go) return;
-  }
-}
-
-bool TevScript::flagBit(int bit) const {
-  return ((*m_flag)[size_t(bit / 32)] >> (bit % 32)) & 1;
-}
-
-bool TevScript::execute(const ADV_DATA_CLASS& record, bool& advance) {
-  auto flagInRange = [this](int32_t bit) {
-    if (bit >= 0 && size_t(bit / 32) < m_flag->size()) return true;
-    engine::log::warn("script flag bit ", bit, " is outside the flag array (", m_flag->size(), " words)");
-    return false;
-  };
-  switch (record.kind) {
-    case ADV_DATA_KIND_BG: {
-      int32_t id = as<TevScriptBg>(record).id;
-      for (const auto& b : m_bgData)
-        if (engine::Node* obj = b.obj.get()) setVisible(*obj, b.id == id);
-      return true;
-    }
-    case ADV_DATA_KIND_CHARA: {
-      const auto& r = as<TevScriptAdvChara>(record);
-      if (TevScriptChara* chara = GetCharaData(r.id)) {
-        chara->SetX(float(r.x));
-        chara->SetY(float(r.y));
-        chara->SetFace(r.face);
-        chara->SetVisible(true);
-      }
-      return true;
-    }
-    case ADV_DATA_KIND_TEXT: {
-      const auto& r = as<TevScriptText>(record);
-      if (engine::Label* name = m_nameText.get()) name->SetText(r.name >= 1 ? GetNameString(r.name) : std::string());
-      TevText* window = m_windowText.get();
-      if (window) window->SetText(r.text >= 1 ? GetTextString(r.text) : std::string());
-      m_q = r.q ? *r.q : std::vector<TevScriptTextQ>{};
-      if (!m_q.empty()) {
-        m_selectWait = 1;
-        m_selectButtonNo = -1;
-        std::vector<std::string> texts;
-        for (const auto& q : m_q) texts.push_back(GetTextString(q.text));
-        if (TevScriptSelectButton* buttons = m_selectButton.get()) buttons->StartButton(texts);
-        if (window) window->OnClick();
-      }
-      if (r.text >= 1) {
-        m_textSkip = false;
-        m_wait = true;
-        return false;
-      }
-      return true;
-    }
-    case ADV_DATA_KIND_JUMP:
-      return true;
-    case ADV_DATA_KIND_MOVE:
-      SetJumpNo(as<TevScriptMove>(record).id);
-      return true;
-    case ADV_DATA_KIND_BWOI: {
-      const auto& r = as<TevScriptBwoi>(record);
-      BOMatScript* bo = m_bwoiNode.get();
-      float t = float(r.time) / 1000.0f;
-      if (bo) {
-        if (r.flag == ADV_BLACK_OUT) bo->BlackOut(t);
-        else if (r.flag == ADV_WHITE_OUT) bo->WhiteOut(t);
-        else if (r.flag == ADV_BLACK_IN || r.flag == ADV_WHITE_IN) bo->In(t);
-      }
-      m_bwoiFlag = true;
-      return false;
-    }
-    case ADV_DATA_KIND_CHARA_MOVE: {
-      const auto& r = as<TevScriptCharaMove>(record);
-      if (TevScriptChara* chara = GetCharaData(r.id))
-        m_charaPos.push_back({r.id, r.time, trunc32(chara->GetX()), trunc32(chara->GetY()), r.x, r.y, 0});
-      return true;
-    }
-    case ADV_DATA_KIND_CHARA_OFF:
-      if (TevScriptChara* chara = GetCharaData(as<TevScriptCharaOff>(record).id)) chara->SetVisible(false);
-      return true;
-    case ADV_DATA_KIND_CHARA_SET_FACE: {
-      const auto& r = as<TevScriptCharaSetFace>(record);
-      if (TevScriptChara* chara = GetCharaData(r.id)) chara->SetFace(r.face);
-      return true;
-    }
-    case ADV_DATA_KIND_SET_FLAG: {
-      const auto& r = as<TevScriptSetFlag>(record);
-      if (!m_flag) {
-        engine::log::debug("エラー FLAG USED");
-      } else if (flagInRange(r.id)) {
-        uint32_t word = uint32_t((*m_flag)[size_t(r.id / 32)]);
-        uint32_t bit = 1u << (r.id % 32);
-        (*m_flag)[size_t(r.id / 32)] = int32_t(r.flag != 0 ? word | bit : word & ~bit);
-      }
-      return true;
-    }
-    case ADV_DATA_KIND_CHECK_FLAG: {
-      const auto& r = as<TevScriptCheckFlag>(record);
-      if (!m_flag) engine::log::debug("エラー FLAG USED");
-      else if (flagInRange(r.id) && flagBit(r.id)) SetJumpNo(r.jump);
-      return true;
-    }
-    case ADV_DATA_KIND_FUNCTION: {
-      const auto& r = as<TevScriptFunction>(record);
-      // By index, on a copy: a function may register others while it runs.
-      for (size_t i = 0; i < m_function.size(); ++i) {
-        if (m_function[i].id != r.funcNo) continue;
-        TevScriptFunc func = m_function[i].func;
-        if (!func) continue;
-        int32_t result = func(std::any(&r.argArray), m_function[i].setData);
-        if (result >= 0) {
-          SetJumpNo(result);
-        } else if (result == ADV_FUNCTION_RETURN_CONTINUE) {
-          break;
-        } else if (result == ADV_FUNCTION_RETURN_STOP) {
-          advance = false;
-          return false;
-        }
-      }
-      return true;
-    }
-    case ADV_DATA_KIND_CHARA_MOVE_WAIT:
-      if (!m_charaPos.empty() || !m_charaRot.empty() || !m_charaScale.empty()) {
-        advance = false;
-        return false;
-      }
-      return true;
-    case ADV_DATA_KIND_CHARA_ROT: {
-      const auto& r = as<TevScriptCharaRot>(record);
-      if (TevScriptChara* chara = GetCharaData(r.id)) m_charaRot.push_back({r.id, r.time, trunc32(chara->GetRot()), r.r, 0});
-      return true;
-    }
-    case ADV_DATA_KIND_CHARA_SCALE: {
-      const auto& r = as<TevScriptCharaScale>(record);
-      if (TevScriptChara* chara = GetCharaData(r.id))
-        m_charaScale.push_back({r.id, r.time, trunc32(chara->GetScaleX()), trunc32(chara->GetScaleY()), r.x, r.y, 0});
-      return true;
-    }
-    default:
-      return true;
   }
 }
 

@@ -161,6 +161,15 @@ class TevScript : public engine::Component {
   void advanceChanges(float dt);
   void setVisible(engine::Node& obj, bool visible);
   bool flagBit(int bit) const;
+  bool flagInRange(int32_t bit) const;
+  void executeSetFlag(const TevScriptSetFlag& r);
+  void executeCheckFlag(const TevScriptCheckFlag& r);
+  bool executeText(const TevScriptText& r);
+  void executeFade(const TevScriptBwoi& r);
+  bool executeFunction(const TevScriptFunction& r);
+  void addChange(const ADV_DATA_CLASS& record);
+  void showCharacter(const TevScriptAdvChara& r);
+  void showBackground(int32_t id);
   bool releaseLoaded(const engine::AssetHandle& load, engine::Node* obj);
 
   int loadGeneration_ = 0;  // a script load finishing after a newer SetScript is dropped

@@ -156,23 +156,60 @@ void TevText::SetText(const std::string& text) {
     }
   }
 
-  // 3. Breaking where a character would cross the right edge.
+  // 3. Breaking where a character would cross the right edge. Every source line, and every
+  // reading, is measured on its own line of one layout call: "\n" starts a new line, so each
+  // line is laid out exactly as it would be alone.
   engine::Label* mainLabel = m_mainText.empty() ? nullptr : m_mainText[0].get();
   engine::Label* rubyLabel = m_rubyText.empty() ? nullptr : m_rubyText[0].get();
   const float W = m_width;
+  std::vector<engine::text::CharPlacement> placed;
+  std::vector<size_t> lineFirst(source.size(), 0);
+  if (mainLabel) {
+    std::string joined;
+    for (size_t li = 0; li < source.size(); ++li) {
+      if (li) joined += '\n';
+      joined += encode(source[li]);
+    }
+    placed = mainLabel->measureLine(joined).chars;
+    for (size_t li = 1; li < source.size(); ++li) lineFirst[li] = lineFirst[li - 1] + source[li - 1].size() + 1;
+  }
+  std::vector<float> readingWidth(m_rubyData.size(), 0);
+  if (rubyLabel && !m_rubyData.empty()) {
+    std::string joined;
+    std::vector<size_t> first;
+    size_t at = 0;
+    for (size_t i = 0; i < m_rubyData.size(); ++i) {
+      if (i) {
+        joined += '\n';
+        ++at;
+      }
+      first.push_back(at);
+      joined += m_rubyData[i].text;
+      at += decode(m_rubyData[i].text).size();
+    }
+    auto readings = rubyLabel->measureLine(joined).chars;
+    for (size_t i = 0; i < m_rubyData.size(); ++i) {
+      size_t len = (i + 1 < first.size() ? first[i + 1] - 1 : at) - first[i];
+      if (len == 0 || first[i] + len > readings.size()) continue;
+      const auto& a = readings[first[i]];
+      const auto& b = readings[first[i] + len - 1];
+      readingWidth[i] = b.x + b.advance - a.x;
+    }
+  }
   size_t r = 0;
   std::vector<std::u32string> display;
   for (int li = 0; li < int(source.size()); ++li) {
     const std::u32string& line = source[li];
-    engine::text::LineMeasure m;
-    if (mainLabel && !line.empty()) m = mainLabel->measureLine(encode(line));
-    const int n = int(std::min(m.chars.size(), line.size()));
-    auto L = [&](int k) { return m.chars[k].x + W / 2; };
+    size_t base = lineFirst[li];
+    size_t avail = placed.size() > base ? placed.size() - base : 0;
+    const engine::text::CharPlacement* chars = placed.data() + std::min(base, placed.size());
+    const int n = int(std::min(avail, line.size()));
+    auto L = [&](int k) { return chars[k].x + W / 2; };
     int s = 0;
     float o = 0;
     for (int k = 0; k < n; ++k) {
       // An empty row is never emitted: a character wider than the row stays on a row of its own.
-      if (L(k) + m.chars[k].advance - o > W && k > s) {
+      if (L(k) + chars[k].advance - o > W && k > s) {
         if (hangsAtRowEnd(line[k])) ++k;
         display.push_back(line.substr(s, k - s));
         s = k;
@@ -182,13 +219,11 @@ void TevText::SetText(const std::string& text) {
         RubyData& ruby = m_rubyData[r];
         ruby.line = int(display.size());
         ruby.startX = L(k) - o;
-        float B = m.chars[std::min(ruby.end, n - 1)].x - m.chars[k].x;
+        float B = chars[std::min(ruby.end, n - 1)].x - chars[k].x;
         if (ruby.startX + B > W) B = W - ruby.startX;
         ruby.start -= s;
         ruby.end -= s;
-        float R = 0;
-        if (rubyLabel && !ruby.text.empty()) R = measuredWidth(rubyLabel->measureLine(ruby.text));
-        ruby.startX = ruby.startX + B / 2 - R / 2;
+        ruby.startX = ruby.startX + B / 2 - readingWidth[r] / 2;
         ++r;
       }
     }
