@@ -1,0 +1,65 @@
+// The program as a player runs it: boot, title, taps, under the harness with a data folder of
+// its own.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "tests/state/temp_dir.h"
+
+namespace {
+
+class TitleProgram : public ::testing::Test {
+ protected:
+  // Runs the game headless on `script`; answers its exit status.
+  int Run(const std::string& script) {
+    std::filesystem::create_directories(data.path() / "run");
+    std::filesystem::path file = data.path() / "script.txt";
+    std::ofstream(file) << "until scene TitleScene within 600\n"
+                           "until state /scene = \"TitleScene\" within 600\n"
+                        << script;
+    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
+                      (data.path() / "run").string() + " --script " + file.string() + " 2>" +
+                      (data.path() / "stderr.txt").string();
+    int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::string Stderr() {
+    std::ifstream in(data.path() / "stderr.txt");
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  TempDir data;
+};
+
+TEST_F(TitleProgram, BootsToTheTitleSwitchesTheLanguageAndStartsANewGame) {
+  EXPECT_EQ(Run("frames 40\n"
+                "expect active Title/OtherMat\n"
+                "tap Title/OtherMat/Panel/Close\n"
+                "expect inactive Title/OtherMat\n"
+                "expect text Title/NewGameButton/Text = \"New game\"\n"
+                "tap Title/LangButton\n"
+                "expect text Title/NewGameButton/Text = \"はじめから\"\n"
+                "expect state /save/langChange = 0\n"
+                "tap Title/LangButton\n"
+                "expect text Title/NewGameButton/Text = \"New game\"\n"
+                "tap Title/NewGameButton\n"
+                "until state /nextScene = \"GameMainScene\" within 120\n"),
+            0)
+      << Stderr();
+}
+
+// Quitting ends the run by itself, with success, before the script's own "quit 3" is reached.
+TEST_F(TitleProgram, QuitLeavesTheApplication) {
+  EXPECT_EQ(Run("frames 40\n"
+                "tap Title/OtherMat/Panel/Close\n"
+                "tap Title/QuitButton\n"
+                "frames 300\n"
+                "quit 3\n"),
+            0)
+      << Stderr();
+}
+
+}  // namespace
