@@ -417,17 +417,21 @@ void TevScript::Step(float dt) {
   }
 }
 
-bool TevScript::flagBit(int bit) const {
+inline bool TevScript::flagBit(int bit) const {
   return ((*m_flag)[size_t(bit / 32)] >> (bit % 32)) & 1;
 }
 
-bool TevScript::flagInRange(int32_t bit) const {
+[[gnu::noinline, gnu::cold]] static void warnFlagOutside(int32_t bit, size_t words) {
+  engine::log::warn("script flag bit ", bit, " is outside the flag array (", words, " words)");
+}
+
+[[gnu::always_inline]] inline bool TevScript::flagInRange(int32_t bit) const {
   if (bit >= 0 && size_t(bit / 32) < m_flag->size()) return true;
-  engine::log::warn("script flag bit ", bit, " is outside the flag array (", m_flag->size(), " words)");
+  warnFlagOutside(bit, m_flag->size());
   return false;
 }
 
-void TevScript::executeSetFlag(const TevScriptSetFlag& r) {
+[[gnu::always_inline]] inline void TevScript::executeSetFlag(const TevScriptSetFlag& r) {
   if (!m_flag) {
     engine::log::debug("エラー FLAG USED");
     return;
@@ -528,7 +532,7 @@ void TevScript::showBackground(int32_t id) {
 
 // Kept small so that the record loop stays tight: the work of each kind lives in its own
 // function.
-inline bool TevScript::execute(const ADV_DATA_CLASS& record, bool& advance) {
+[[gnu::always_inline]] inline bool TevScript::execute(const ADV_DATA_CLASS& record, bool& advance) {
   switch (record.kind) {
     case ADV_DATA_KIND_JUMP:
       return true;
@@ -586,9 +590,12 @@ void TevScript::runRecords() {
     ClearBgNode();
     return;
   }
-  while (m_scriptNo >= 0 && m_scriptNo < int(list.size())) {
+  // The list is only replaced by a parse, never while records run.
+  const int size = int(list.size());
+  const std::unique_ptr<ADV_DATA_CLASS>* records = list.data();
+  while (m_scriptNo >= 0 && m_scriptNo < size) {
     bool advance = true;
-    bool go = execute(*list[m_scriptNo], advance);
+    bool go = execute(*records[m_scriptNo], advance);
     if (advance) ++m_scriptNo;
     if (!go) return;
   }
