@@ -161,6 +161,15 @@ TEST_F(TitleTest, ShopButtonAfterTheClearReportsTheMissingConnection) {
   EXPECT_EQ(Root()->m_nextScene, "TitleScene");
 }
 
+// Button 5 (bound only in builds that skip the online checks) goes straight to the shop scene.
+TEST_F(TitleTest, ButtonFiveEntersTheShopAfterTheFade) {
+  StartTitle();
+  Title()->ButtonClick(5);
+  EXPECT_EQ(Title()->m_phase, TITLE_SCENE_EXIT_BO_WAIT_PHASE);
+  EXPECT_FALSE(Window()->IsWindow());
+  ASSERT_TRUE(WaitForRequest("KigaeScene"));
+}
+
 TEST_F(TitleTest, TheBonusImageFollowsTheClearFlag) {
   StartTitle();
   EXPECT_FALSE(TitleNode("Omake")->activeSelf());
