@@ -354,3 +354,60 @@ TEST_F(RecordTest, ConditionGroupsFirstPassingWins) {
   Frame();
   EXPECT_EQ(script->CheckCondition(), -1);
 }
+
+TEST_F(RecordTest, DrawingOrderFollowsTheRegistryAfterLoads) {
+  AddScript("advT", {13, 2, 13, 1, 3, 0, 1, 0, 0});  // load 2, then 1 again: 1 moves behind 2
+  Start();
+  auto own = engine::Node::create("own");
+  own->addChild(engine::Node::create("Visual"));
+  own->addComponent<TevScriptChara>();
+  script->SetCharaData(1, *own);
+  EXPECT_FALSE(own->children().front()->activeSelf());  // registered hidden
+  Play("advT", "textT");
+  ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(2) != nullptr; }));
+  Frame();
+  ASSERT_EQ(script->m_charaData.size(), 2u);
+  EXPECT_EQ(script->m_charaData[0].id, 2);
+  EXPECT_EQ(script->m_charaData[1].id, 1);
+  const auto& children = layer->findChild("CharaLayer")->children();
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0]->name, "chara2");
+  EXPECT_EQ(children[1].get(), own.get());
+  // At the end the loaded character is released and the scene's own is only forgotten.
+  ASSERT_TRUE(RunUntil([&] { return window->IsEnd(); }));
+  script->TouchFunc();
+  ASSERT_TRUE(RunUntil([&] { return script->IsStop(); }, 5));
+  Frame();
+  ASSERT_EQ(layer->findChild("CharaLayer")->children().size(), 1u);
+  EXPECT_FALSE(own->isDestroyed());
+}
+
+TEST_F(RecordTest, MissingScriptDataNeverStartsAndANewerScriptWins) {
+  AddScript("advT", {3, 0, 1, 0, 0});
+  AddScript("advU", {3, 0, 2, 0, 0});
+  Start();
+  TevLanguage::ChangeLang(TEV_LANGUAGE_EN);
+  script->SetScript("no-such-script", "textT", nullptr);
+  Frames(5);
+  EXPECT_FALSE(script->IsScriptLoad());
+  script->StartScript();
+  Frames(3);  // nothing to run, nothing breaks
+  EXPECT_FALSE(script->IsStop());
+  // Two scripts asked for at once: only the second is played.
+  script->SetScript("advT", "textT", nullptr);
+  script->SetScript("advU", "textT", nullptr);
+  ASSERT_TRUE(RunUntil([&] { return script->IsScriptLoad(); }));
+  script->StartScript();
+  Frame();
+  EXPECT_EQ(Shown(), "two");
+}
+
+TEST_F(RecordTest, ClearingWhileACharacterLoadsReleasesItWhenItArrives) {
+  AddScript("advT", {14});
+  Start();
+  script->SetCharaData(3, std::string("chara3"));
+  script->AllClear();
+  EXPECT_TRUE(script->m_charaData.empty());
+  Frames(3);
+  EXPECT_EQ(layer->findChild("CharaLayer")->children().size(), 0u);
+}
