@@ -4,10 +4,11 @@
 // the application. A phase machine driven once a frame; the button handlers act only while it
 // waits for a button with no fade running.
 //
-// The way into the dress-up shop runs through the account component of the root object (its
-// version check and login) and the content download of the group "okigae". Until the root
-// object carries that component the shop button reports the connection failure
-// ("ST_ERROR001") and the title stays where it is.
+// The way into the dress-up shop runs through the root object's account component (its version
+// check and login) and the content download of the group "okigae" (phases 300 to 321). That
+// sequence arrives with the account component; until then the shop button, once the game is
+// cleared or an account exists, reports the connection failure ("ST_ERROR001") and the title
+// stays where it is.
 #pragma once
 
 #include <cstdint>
