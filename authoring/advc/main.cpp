@@ -2,10 +2,10 @@
 // condition source into a condition table.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "authoring/advc/advc.h"
+#include "engine/core/file.h"
 #include "engine/core/scene.h"
 
 namespace {
@@ -15,19 +15,6 @@ constexpr const char* kUsage =
     "       wardrobe-advc --conditions SOURCE --out OUT.bin\n"
     "The source language is described in content/scripts/README.md. On any error nothing is\n"
     "written (and stale outputs are removed), and the error names the file and the line.\n";
-
-bool writeFile(const std::filesystem::path& path, const void* data, size_t size) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
-}
 
 }  // namespace
 
@@ -65,7 +52,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", compiled.error().message.c_str());
       return 1;
     }
-    return writeFile(out, compiled->data(), compiled->size()) ? 0 : (std::fprintf(stderr, "cannot write %s\n", out.c_str()), 1);
+    if (engine::Status s = engine::replaceFile(out, compiled.value()); !s) {
+      std::fprintf(stderr, "%s\n", s.error().message.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (source.empty() || script.empty() || text.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
   auto src = engine::readTextFile(source);
@@ -77,9 +68,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string table = compiled->textTable.dump(1) + "\n";
-  if (!writeFile(script, compiled->script.data(), compiled->script.size()) || !writeFile(text, table.data(), table.size())) {
-    std::fprintf(stderr, "cannot write %s or %s\n", script.c_str(), text.c_str());
-    return 1;
+  for (engine::Status s : {engine::replaceFile(script, compiled->script), engine::replaceFile(text, table)}) {
+    if (!s) {
+      std::fprintf(stderr, "%s\n", s.error().message.c_str());
+      return 1;
+    }
   }
   return 0;
 }

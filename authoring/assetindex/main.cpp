@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/assets.h"
+#include "engine/core/file.h"
 
 namespace fs = std::filesystem;
 
@@ -55,16 +56,7 @@ int main(int argc, char** argv) {
   auto index = engine::AssetIndex::fromFiles(files);
   if (!index) return fail(index.error().message);
   std::string text = index->toJson();
-  fs::path tmp = out;
-  tmp += ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o << text;
-    if (!o.flush()) return fail("cannot write " + tmp.string());
-  }
-  std::error_code ec;
-  fs::rename(tmp, out, ec);
-  if (ec) return fail("cannot write " + out.string() + ": " + ec.message());
+  if (engine::Status s = engine::replaceFile(out, text); !s) return fail(s.error().message);
   std::printf("asset index: %zu assets\n", index->size());
   return 0;
 }

@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/file.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
@@ -135,15 +137,6 @@ int main(int argc, char** argv) {
   std::string text = "[\n";
   for (size_t i = 0; i < rows.size(); ++i) text += rows[i].dump() + (i + 1 < rows.size() ? ",\n" : "\n");
   text += "]\n";
-  fs::path tmp = out;
-  tmp += ".tmp";
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    o << text;
-    if (!o.flush()) return fail("cannot write " + tmp.string());
-  }
-  std::error_code ec;
-  fs::rename(tmp, out, ec);
-  if (ec) return fail("cannot write " + out.string() + ": " + ec.message());
+  if (engine::Status s = engine::replaceFile(out, text); !s) return fail(s.error().message);
   return 0;
 }

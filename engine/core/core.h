@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
+#include "engine/core/file.h"
 #include "engine/core/inspect.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"

@@ -14,6 +14,8 @@
 
 #include "engine/render/render.h"
 
+#include "engine/core/file.h"
+
 namespace engine {
 namespace {
 
@@ -207,23 +209,7 @@ Status savePng(const Bitmap& bitmap, const std::filesystem::path& file) {
   Result<std::vector<uint8_t>> bytes = encodePng(bitmap);
   if (!bytes) return fail(name, bytes.error().message);
 
-  std::filesystem::path temp = file;
-  temp += ".part";
-  std::FILE* f = std::fopen(temp.string().c_str(), "wb");
-  if (!f) return fail(name, std::string("cannot create: ") + std::strerror(errno));
-  bool written = std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  int savedErrno = errno;
-  written = (std::fclose(f) == 0) && written;
-  if (!written) {
-    std::remove(temp.string().c_str());
-    return fail(name, std::string("cannot write: ") + std::strerror(savedErrno));
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return fail(name, "cannot replace the file: " + ec.message());
-  }
+  if (Status s = replaceFile(file, bytes.value()); !s) return s.error();
   return {};
 }
 

@@ -130,3 +130,23 @@ TEST_F(SceneManagerTest, PrefabsInstantiateNestedWithOverridesAndRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplaceFile, WritesWholeAndFailsCleanly) {
+  auto dir = std::filesystem::temp_directory_path() / ("wardrobe-replace-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto file = dir / "out.txt";
+  ASSERT_TRUE(engine::replaceFile(file, std::string_view("old")).ok());
+  ASSERT_TRUE(engine::replaceFile(file, std::string_view("new text")).ok());
+  EXPECT_EQ(engine::readTextFile(file).value(), "new text");
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt.part"));
+
+  auto nowhere = dir / "missing" / "out.txt";
+  engine::Status s = engine::replaceFile(nowhere, std::string_view("x"));
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error().message.find(nowhere.string()), std::string::npos) << s.error().message;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
