@@ -23,6 +23,9 @@ function(wardrobe_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   wardrobe_target_defaults(${T_NAME})
+  # Component types register from their shared libraries' initialisers: a library named in LIBS
+  # stays linked even when the test calls none of its functions (a scene file may need it).
+  target_link_options(${T_NAME} PRIVATE "LINKER:--no-as-needed")
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Test programs find the built tree through WARDROBE_BIN_DIR, WARDROBE_ASSET_DIR and

@@ -1,11 +1,14 @@
 #include "src/title/title_scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
+#include "engine/net/http.h"
 #include "engine/platform/services.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
@@ -20,6 +23,9 @@ constexpr const char* kCaptionIds[] = {
     "ST_TITLE005", "ST_TITLE006", "ST_TITLE003", "ST_TITLE009", "ST_TITLE007",
     nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",
 };
+
+constexpr const char* kShopGroup = "okigae";
+constexpr int64_t kShopGameVersion = 2;  // a server version from this on locks this game out
 
 void Show(const engine::Ref<engine::Node>& node, bool visible) {
   if (engine::Node* n = node.get()) n->setActive(visible);
@@ -37,7 +43,13 @@ void CallBound(engine::Component* target, const char* method) {
 
 void TitleScene::start() {
   ParentScene::start();
-  m_acount = GetTevAcount() ? GetTevAcount()->ref<engine::Component>() : engine::Ref<engine::Component>();
+  if (auto* acount = dynamic_cast<TevAcount*>(GetTevAcount())) m_acount = acount->ref<TevAcount>();
+  engine::Assets* assets = engine().service<engine::Assets>();
+  engine::HttpClient* http = engine().service<engine::HttpClient>();
+  if (assets && http) {
+    m_content = std::make_unique<engine::ContentGroups>(engine(), *assets, *http, TevHttp::HTTP_SERVER_URL());
+    m_contentCached = m_content->mountCached(kShopGroup);
+  }
   if (OtherGame* other = m_otherGame.get()) other->m_scene = ref<TitleScene>();
   Show(m_dlBG, false);
   SetOmakeImg();
@@ -74,8 +86,132 @@ void TitleScene::update(float) {
       return;
     }
     default:
+      UpdateShopPath();
       return;  // 0 before the start, 10 waiting for a button, 101 until unloaded
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The way into the shop: version, content, account
+
+void TitleScene::UpdateShopPath() {
+  TevAcount* acount = m_acount.get();
+  switch (m_phase) {
+    case TITLE_SCENE_CHECK_VERSION_WAIT_PHASE:
+      if (!acount) return BackToButtons();
+      if (!acount->m_httpWait) OnVersionEnd(*acount);
+      return;
+    case TITLE_SCENE_CHECK_VERSION_WAIT_PHASE + 1:
+      if (m_sizeHandle && m_sizeHandle->done) OnSizeEnd();
+      return;
+    case TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE: {
+      int select = GetWindowSelectButton();
+      if (select == 1) m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+      else if (select == 0) StartDownload();
+      return;
+    }
+    case TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE + 1:
+      UpdateDownload();
+      return;
+    case TITLE_SCENE_CHECK_DOWNLOAD_OK_PHASE:
+      if (GetWindowSelectButton() >= 0) m_phase = TITLE_SCENE_CHECK_ACCOUNT_WAIT_PHASE;
+      return;
+    case TITLE_SCENE_CHECK_ACCOUNT_WAIT_PHASE:
+      if (!GlobalData::GetKigaePassID().empty()) {
+        SetNetAnim(false);
+        Leave(5);
+      } else if (acount) {
+        acount->StartLoginBG(true, this);
+        m_phase = TITLE_SCENE_CHECK_ACCOUNT_WAIT_PHASE + 1;
+      } else {
+        BackToButtons();
+      }
+      return;
+    case TITLE_SCENE_CHECK_ACCOUNT_WAIT_PHASE + 1:
+      if (!acount) return BackToButtons();
+      if (acount->IsLoginBG()) return;
+      if (acount->IsLoginOK()) Leave(5);
+      else m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+      return;
+    default:
+      return;
+  }
+}
+
+void TitleScene::BackToButtons() {
+  SetNetAnim(false);
+  StartWindow(GlobalData::GetStringData("ST_ERROR001"), 0);
+  m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+}
+
+void TitleScene::OnVersionEnd(TevAcount& acount) {
+  bool ok = acount.GetErrorNo() == RESULT_ERROR_NO_NON;
+  if (ok && acount.GetResultDataNum("GameVersion") < kShopGameVersion && m_content) {
+    m_phase = TITLE_SCENE_CHECK_VERSION_WAIT_PHASE + 1;
+    m_sizeHandle = m_content->downloadSize(kShopGroup);
+    return;
+  }
+  if (!m_content) {
+    engine::log::warnOnce("title: no content service, so the shop's content cannot be fetched");
+    StartWindow(GlobalData::GetStringData("ST_ERROR003"), 0);
+  } else {
+    HttpErrorMessage(acount, ok ? 2 : 0);
+  }
+  SetNetAnim(false);
+  m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+}
+
+void TitleScene::OnSizeEnd() {
+  engine::GroupHandle answer = std::move(m_sizeHandle);
+  SetNetAnim(false);
+  if (!answer->failed && answer->bytesToDownload > 0) {
+    uint64_t capped = std::min<uint64_t>(answer->bytesToDownload, std::numeric_limits<int32_t>::max());
+    StartYNWindow(GlobalData::GetStringData("ST_NET003") + DownloadSizeText(static_cast<int32_t>(capped)));
+    m_phase = TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE;
+    return;
+  }
+  // A failed size query leaves the shop without its pictures unless the cache already held
+  // them, so without a cached copy it is a failed download.
+  if (answer->failed && !m_contentCached) {
+    engine::log::warn("title: the shop's content size could not be read: ", answer->error);
+    StartWindow(GlobalData::GetStringData("ST_ERROR003"), 0);
+    m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+    return;
+  }
+  if (!answer->failed && !m_contentCached) m_contentCached = m_content->mountCached(kShopGroup);
+  CloseWindow();
+  m_phase = TITLE_SCENE_CHECK_DOWNLOAD_OK_PHASE;
+}
+
+void TitleScene::StartDownload() {
+  m_phase = TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE + 1;
+  SetNetAnim(true);
+  Show(m_dlBG, true);
+  m_loadHandle = m_content->download(kShopGroup);
+  UpdateDownloadBar();
+}
+
+void TitleScene::UpdateDownloadBar() {
+  float fraction = m_loadHandle ? std::clamp(m_loadHandle->progress, 0.0f, 1.0f) : 0.0f;
+  if (engine::Node* bar = m_dlBar.get()) bar->size.x = DownloadBarWidth(fraction);
+  if (engine::Label* text = m_dlText.get()) text->SetText(DownloadPercentText(fraction));
+}
+
+void TitleScene::UpdateDownload() {
+  UpdateDownloadBar();
+  if (!m_loadHandle || !m_loadHandle->done) return;
+  engine::GroupHandle done = std::move(m_loadHandle);
+  Show(m_dlBG, false);
+  SetNetAnim(false);
+  if (done->failed) {
+    engine::log::warn("title: the shop's content download failed: ", done->error);
+    StartWindow(GlobalData::GetStringData("ST_ERROR003"), 0);
+    m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+    return;
+  }
+  m_contentCached = true;
+  StartWindow(GlobalData::GetStringData("ST_NET004"), 0);
+  m_phase = TITLE_SCENE_CHECK_DOWNLOAD_OK_PHASE;
 }
 
 void TitleScene::Leave(int btnNo) {
@@ -96,11 +232,17 @@ void TitleScene::ButtonClick(int buttonNo) {
       StartWindow(GlobalData::GetStringData("ST_NET002"), 0);
       return;
     }
-    // The version check, the content download and the login run through the root object's
-    // account component; until the root object carries one, the shop cannot be reached and the
-    // player is told the connection failed.
-    engine::log::warnOnce("title: no account component, so the dress-up shop cannot be entered");
-    StartWindow(GlobalData::GetStringData("ST_ERROR001"), 0);
+    TevAcount* acount = m_acount.get();
+    if (!acount) {
+      engine::log::warnOnce("title: no account component, so the dress-up shop cannot be entered");
+      StartWindow(GlobalData::GetStringData("ST_ERROR001"), 0);
+      return;
+    }
+    // Stays open (no buttons, no closing tap) until the sequence replaces or closes it.
+    StartWindow(GlobalData::GetStringData("ST_NET001"), 1);
+    acount->StartCheckVersion();
+    SetNetAnim(true);
+    m_phase = TITLE_SCENE_CHECK_VERSION_WAIT_PHASE;
     return;
   }
   if (buttonNo == 0 && GlobalData::IsFlag(FLAG_ID_SCRIPT_001)) {
@@ -193,7 +335,7 @@ void TitleScene::ChangeSetLang() {
       SetText(*caption, GlobalData::IsLangChange() ? "ST_TITLE012" : "ST_TITLE011");
     }
   }
-  CallBound(m_acount.get(), "ChangeSetLang");
+  if (TevAcount* acount = m_acount.get()) acount->ChangeSetLang();
   if (OtherGame* other = m_otherGame.get()) other->ChangeSetLang();
 }
 

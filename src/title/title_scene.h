@@ -5,13 +5,13 @@
 // waits for a button with no fade running.
 //
 // The way into the dress-up shop runs through the root object's account component (its version
-// check and login) and the content download of the group "okigae" (phases 300 to 321). That
-// sequence arrives with the account component; until then the shop button, once the game is
-// cleared or an account exists, reports the connection failure ("ST_ERROR001") and the title
-// stays where it is.
+// check and login) and the content download of the group "okigae" (phases 300 to 321). The
+// title keeps the content-group service for its lifetime; a copy complete in the cache is
+// served from the title's start on.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "engine/core/ref.h"
 #include "engine/text/label.h"
 #include "src/frame/parent_scene.h"
+#include "src/net/tev_acount.h"
 
 class OtherGame;
 
@@ -52,8 +53,11 @@ class TitleScene : public ParentScene {
   engine::Ref<OtherGame> m_otherGame;
   engine::Ref<engine::Label> m_dlText;
   // Taken at start.
-  engine::Ref<engine::Component> m_acount;
+  engine::Ref<TevAcount> m_acount;
   engine::GroupHandle m_loadHandle;
+  engine::GroupHandle m_sizeHandle;  // the running size query of "okigae"
+  std::unique_ptr<engine::ContentGroups> m_content;
+  bool m_contentCached = false;  // "okigae" was complete in the cache at the start
   int m_phase = TITLE_SCENE_LOAD_WAIT_PHASE;
   int m_btnNo = 0;
 
@@ -92,4 +96,11 @@ class TitleScene : public ParentScene {
   engine::Label* PressCaption(int no) const;
   void OpenPage(std::string_view url);
   void Leave(int btnNo);
+  void UpdateShopPath();
+  void OnVersionEnd(TevAcount& acount);
+  void OnSizeEnd();
+  void StartDownload();
+  void UpdateDownload();
+  void UpdateDownloadBar();
+  void BackToButtons();
 };

@@ -20,7 +20,8 @@ namespace wardrobe_test {
 
 class GameServer {
  public:
-  GameServer() {
+  // `extra` adds serve flags ("--content", DIR, "--game-version", "2" ...).
+  explicit GameServer(const std::vector<std::string>& extra = {}) {
     char tmpl[] = "/tmp/wardrobe-net-game-XXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
@@ -28,6 +29,7 @@ class GameServer {
     std::string db = "sqlite:" + (dir_ / "server.db").string();
     std::vector<std::string> args = {binary, "serve", "--listen", "127.0.0.1:0", "--db", db,
                                      "--log-requests", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();

@@ -146,17 +146,17 @@ TEST_F(TitleTest, ShopButtonWithoutClearOrAccountExplainsAndStays) {
   EXPECT_EQ(Root()->m_nextScene, "TitleScene");
 }
 
-// Until the root object carries the account component, the online sequence cannot start: the
-// player is told so and nothing pretends the check passed.
-TEST_F(TitleTest, ShopButtonAfterTheClearReportsTheMissingConnection) {
+// Without a reachable server the version check fails: the player is told the connection
+// failed and the title goes back to its buttons.
+TEST_F(TitleTest, ShopButtonWithoutAServerReportsTheConnectionFailure) {
   SaveProgress(true, true);
   StartTitle();
   EXPECT_TRUE(TitleNode("Omake")->activeSelf()) << "the bonus image of a cleared game";
   TapTitle("ShopButton");
-  ASSERT_TRUE(WaitWindowOpen());
-  EXPECT_EQ(WindowText(), GlobalData::GetStringData("ST_ERROR001"));
-  EXPECT_EQ(Title()->m_phase, TITLE_SCENE_BUTTON_WAIT_PHASE);
-  EXPECT_TRUE(Logged("account component"));
+  ASSERT_TRUE(RunUntil([&] {
+    return Title()->m_phase == TITLE_SCENE_BUTTON_WAIT_PHASE && Window()->IsWindow() &&
+           WindowText() == GlobalData::GetStringData("ST_ERROR003");
+  }));
   Frames(30);
   EXPECT_EQ(Root()->m_nextScene, "TitleScene");
 }

@@ -1,0 +1,192 @@
+// The account component against a real server: creating an account and logging in, the cloud
+// save and load of the real payload, refused passes and ids, the progress code, the mail check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "src/net/http_error_message.h"
+#include "tests/account/account_fixture.h"
+
+namespace {
+
+class AcountTest : public AccountTest {
+ protected:
+  void SetUp() override {
+    AccountTest::SetUp();
+    Serve();
+    StartOnline();
+  }
+  // From the title with no saved id: the login window, then "create".
+  void CreateAccount() {
+    TevAcount* a = Acount();
+    a->StartLoginBG(false, Title());
+    ASSERT_TRUE(a->IsLoginBG());
+    a->OnAccountBtn(0);
+    EXPECT_TRUE(a->IsNet());
+    ASSERT_TRUE(WaitIdle());
+  }
+  void AnswerYes() {
+    ASSERT_TRUE(WaitFor([&] { return Window()->m_status == PURPOSE_STATUS_BUTTON_WAIT; }));
+    TapWindowButton(0);
+  }
+};
+
+TEST_F(AcountTest, CreatingAnAccountLogsInLoadsTheAccountAndSendsTheProgressCode) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  const std::string id = GlobalData::GetKigaePassID();
+  ASSERT_EQ(id.size(), TevAcount::kIdPassLength);
+  EXPECT_EQ(id.find_first_not_of("0123456789"), TevAcount::kUserIdDigits) << id;
+  EXPECT_EQ(a->m_idPass, id);
+  EXPECT_EQ(a->m_onePass.substr(0, 16), id.substr(0, 16));
+  EXPECT_NE(a->m_onePass, id) << "the one-time pass is not the password";
+  EXPECT_FALSE(a->IsLoginBG());
+  EXPECT_TRUE(a->IsLoginOK());
+  // The last call was the progress code, and the server took it.
+  EXPECT_EQ(a->m_phase, ACOUNT_SEND_FLAG_PHASE);
+  EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_NON);
+  EXPECT_FALSE(Root()->m_netAnim->activeSelf());
+  EXPECT_FALSE(Root()->m_netBG->activeSelf());
+  ASSERT_TRUE(WaitFor([&] { return a->m_kigaeFile && a->m_kigaeFile->IsEnd(); }));
+  EXPECT_EQ(ReadFile("kigaeSave.bin"), GlobalData::GetKigaeSaveBin());
+
+  // Opening again with the pass held goes straight to the account data.
+  a->StartLoginBG(false, Title());
+  EXPECT_EQ(a->m_phase, ACOUNT_DATA_LOAD_PHASE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_NON);
+}
+
+TEST_F(AcountTest, CloudSaveAndLoadRoundTripTheWholeProgress) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  GlobalData::SetFlag(FLAG_ID_CLEAR);
+  GlobalData::SetBgNo(7);
+  const std::vector<uint8_t> saved = GlobalData::GetServerSaveBin();
+
+  a->OnServerSave(true);
+  EXPECT_EQ(a->m_phase, ACOUNT_CHECK_SERVERSAVE_PHASE);
+  AnswerYes();
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT025"));
+
+  GlobalData::ResetSaveData();
+  Title()->SetOmakeImg();
+  ASSERT_FALSE(GlobalData::IsFlag(FLAG_ID_CLEAR));
+  ASSERT_FALSE(TitleNode("Omake")->activeSelf());
+  Tap(*Find("PurposeWindow")->findDeep("WindowText"));
+  ASSERT_TRUE(WaitFor([&] { return !Window()->IsWindow(); }));
+
+  a->OnServerSave(false);
+  EXPECT_EQ(a->m_phase, ACOUNT_CHECK_SERVERLOAD_PHASE);
+  AnswerYes();
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT026"));
+  EXPECT_EQ(GlobalData::GetServerSaveBin(), saved);
+  EXPECT_TRUE(GlobalData::IsFlag(FLAG_ID_CLEAR));
+  EXPECT_TRUE(TitleNode("Omake")->activeSelf()) << "the title refreshed its bonus image";
+}
+
+// A refused one-time pass logs in again and resumes the save, without a second question.
+TEST_F(AcountTest, ASaveRefusedForItsPassLogsInAgainAndSaves) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  a->m_onePass = a->m_idPass.substr(0, 16) + std::string(32, 'z');
+  a->OnServerSave(true);
+  AnswerYes();
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT025"));
+  EXPECT_EQ(a->m_phase, ACOUNT_SERVERSAVE_PHASE);
+  EXPECT_EQ(a->m_nextPhase, ACOUNT_NO_PHASE);
+  EXPECT_NE(a->m_onePass.substr(16), std::string(32, 'z'));
+}
+
+TEST_F(AcountTest, NothingSavedOnTheServerLoadsNothing) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  const std::vector<uint8_t> before = GlobalData::GetServerSaveBin();
+  a->OnServerSave(false);
+  AnswerYes();
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT029"));
+  EXPECT_EQ(GlobalData::GetServerSaveBin(), before);
+}
+
+TEST_F(AcountTest, AWrongPasswordTriesFiveTimesThenForgetsTheSavedId) {
+  GlobalData::SetKigaePassID(TevAcount::MakeIdPass(1234, std::string(32, 'x')));
+  TevAcount* a = Acount();
+  a->StartLoginBG(false, Title());
+  EXPECT_EQ(a->m_phase, ACOUNT_LOGIN_PHASE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_USER_ERROR);
+  EXPECT_EQ(a->m_loginCount, TevAcount::kLoginAttempts);
+  EXPECT_TRUE(a->m_idPass.empty());
+  EXPECT_TRUE(GlobalData::GetKigaePassID().empty());
+  EXPECT_FALSE(a->IsLoginOK());
+  ASSERT_TRUE(WaitWindowText(HttpErrorMessageId(0, RESULT_ERROR_NO_USER_ERROR)));
+
+  // The next login counts from zero again.
+  GlobalData::SetKigaePassID(TevAcount::MakeIdPass(1234, std::string(32, 'x')));
+  a->StartLoginBG(false, Title());
+  EXPECT_EQ(a->m_loginCount, 0);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(a->m_loginCount, TevAcount::kLoginAttempts);
+}
+
+TEST_F(AcountTest, ATypedIdOfTheWrongLengthSendsNothing) {
+  TevAcount* a = Acount();
+  a->StartLoginBG(false, Title());
+  auto field = engine::Node::create("IdField");
+  Find("MainSceneCamera/IdPassBG")->addChild(field);
+  engine::TextInput* input = field->addComponent<engine::TextInput>();
+  a->m_input = input->ref<engine::TextInput>();
+  for (size_t length : {47u, 49u, 0u}) {
+    input->text = std::string(length, '1');
+    a->OnAccountBtn(1);
+    EXPECT_FALSE(a->IsNet()) << length;
+    EXPECT_EQ(a->m_phase, ACOUNT_NO_PHASE) << length;
+  }
+  EXPECT_TRUE(a->IsLoginBG());
+  a->OnAccountBtn(7);
+  EXPECT_FALSE(a->IsLoginBG());
+}
+
+TEST_F(AcountTest, ALoadOutsideTheTitleIsOnlyExplained) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  a->m_parentScene = engine::Ref<ParentScene>();
+  a->OnServerSave(false);
+  EXPECT_FALSE(a->IsNet());
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT027"));
+  EXPECT_EQ(a->m_phase, ACOUNT_SEND_FLAG_PHASE) << "no question was asked";
+}
+
+TEST_F(AcountTest, LogoutForgetsTheAccountAndWritesTheEmptyRecord) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  a->OnLogOutBtn();
+  EXPECT_EQ(a->m_phase, ACOUNT_LOGOUT_PHASE);
+  AnswerYes();
+  ASSERT_TRUE(WaitFor([&] { return a->m_phase == ACOUNT_LOGOUT_PHASE + 1; }));
+  EXPECT_TRUE(GlobalData::GetKigaePassID().empty());
+  EXPECT_TRUE(a->m_idPass.empty());
+  EXPECT_TRUE(a->m_onePass.empty());
+  ASSERT_TRUE(WaitFor([&] { return a->m_kigaeFile && a->m_kigaeFile->IsEnd(); }));
+  EXPECT_EQ(ReadFile("kigaeSave.bin"), GlobalData::GetKigaeSaveBin());
+}
+
+TEST(AcountMail, TheSendButtonFollowsTheAddressCheck) {
+  struct Case {
+    const char* address;
+    bool ok;
+  } cases[] = {
+      {"player@example.com", true},   {"PLAYER@EXAMPLE.COM", true}, {"a.b+c%d_e-f@x-y.z.info", true},
+      {"player@examplecom", false},   {"player@example.abcde", false}, {"@example.com", false},
+      {"player@example.c", false},    {"player example@x.com", false}, {"player@example.com\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TevAcount::IsMailAddress(c.address), c.ok) << c.address;
+}
+
+TEST(AcountMail, TheIdIsSixteenDigitsThenThePassword) {
+  EXPECT_EQ(TevAcount::MakeIdPass(42, "p"), "0000000000000042p");
+  EXPECT_EQ(TevAcount::MakeIdPass(1234567890123456, "").size(), 16u);
+}
+
+}  // namespace
