@@ -16,6 +16,7 @@ namespace {
 // A screen controller that offers what the game scene offers the menu.
 class MenuHost : public ParentScene {
  public:
+  engine::Ref<Menu> m_menu;  // set in the scene, as a screen holds its menu
   int toTitle = 0;
   int answerStart = 0;
   void ToTitle() { ++toTitle; }
@@ -24,6 +25,7 @@ class MenuHost : public ParentScene {
 
 WARDROBE_COMPONENT(MenuHost, "MenuHost") {
   t.base("ParentScene");
+  t.field("m_menu", &MenuHost::m_menu);
   t.method("ToTitle", &MenuHost::ToTitle);
   t.method("AnswerStart", &MenuHost::AnswerStart);
 }
@@ -32,8 +34,8 @@ constexpr const char* kScene = R"({"nodes": [
   {"name": "Camera", "size": [540, 960], "components": [
     {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": "#F3E2C7"},
     {"type": "CameraAwake"}]},
-  {"name": "Host", "size": [540, 960], "components": [{"type": "MenuHost"}]},
-  {"prefab": "prefabs/Menu"}
+  {"name": "Host", "size": [540, 960], "components": [{"type": "MenuHost", "m_menu": "Host/Menu#Menu"}],
+   "children": [{"prefab": "prefabs/Menu"}]}
 ]})";
 
 class MenuTest : public FrameTest {
@@ -54,8 +56,8 @@ class MenuTest : public FrameTest {
     ASSERT_TRUE(RunUntil([&] { return host()->IsBWOIEnd(); }));
   }
   MenuHost* host() { return screen->findPath("Host")->getComponent<MenuHost>(); }
-  Menu* menu() { return screen->findPath("Menu")->getComponent<Menu>(); }
-  engine::Node* At(const std::string& path) { return screen->findPath("Menu/" + path); }
+  Menu* menu() { return host()->m_menu.get(); }
+  engine::Node* At(const std::string& path) { return screen->findPath("Host/Menu/" + path); }
   void TapMenu(const std::string& path) {
     engine::Node* n = At(path);
     ASSERT_NE(n, nullptr) << path;
@@ -66,8 +68,12 @@ class MenuTest : public FrameTest {
     return At("Panel/Card/" + path)->getComponent<engine::Label>()->text;
   }
   bool Shown(const std::string& path) { return At(path)->activeInHierarchy(); }
+  // Whether the menu started a write of "save.bin" since the last call; waits for its end.
   bool SaveWritten() {
-    Frames(10);  // the write job's end
+    TevFile* job = host()->m_file.get();
+    if (!job || job == lastJob) return false;
+    lastJob = job;
+    EXPECT_TRUE(RunUntil([&] { return job->IsEnd(); }));
     return std::filesystem::exists(data.path() / "save.bin");
   }
   SaveData SavedRecord() {
@@ -77,6 +83,7 @@ class MenuTest : public FrameTest {
   }
 
   engine::Scene* screen = nullptr;
+  TevFile* lastJob = nullptr;
 };
 
 TEST_F(MenuTest, CaptionsAndTheTitleModeLeaveTheGameButtonsUnusable) {
