@@ -2,7 +2,9 @@
 
 #include <regex>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 #include "engine/platform/services.h"
@@ -41,6 +43,21 @@ void CallBound(engine::Component* target, const char* method) {
 
 // ---------------------------------------------------------------------------------------------
 // Called by the scenes
+
+void TevAcount::start() {
+  engine::Engine* e = hasNode() && node().scene() ? node().scene()->engine() : nullptr;
+  if (!e) return;
+  if (!m_main_scene.get())
+    if (engine::Node* n = e->scenes().findNode("MainSceneCamera"))
+      if (auto* main = n->getComponent<MainSceneClass>()) m_main_scene = main->ref<MainSceneClass>();
+  if (!m_purposeWindow.get())
+    if (engine::Node* n = e->scenes().findNode("PurposeWindow"))
+      if (auto* w = n->getComponent<PurposeWindow>()) m_purposeWindow = w->ref<PurposeWindow>();
+  Show(m_idPassBG, false);
+  Show(m_acountBG, false);
+  Show(m_mailBG, false);
+  ChangeSetLang();
+}
 
 void TevAcount::StartLoginBG(bool kigaeStart, ParentScene* scene) {
   m_kigae = kigaeStart;

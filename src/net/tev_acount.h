@@ -54,9 +54,10 @@ class TevAcount : public TevHttp {
   std::string m_idPass;
   std::string m_onePass;
   std::unique_ptr<TevFile> m_kigaeFile;
-  // Set in the scene.
+  // Found at start by name ("MainSceneCamera", "PurposeWindow") unless set in the scene.
   engine::Ref<MainSceneClass> m_main_scene;
   engine::Ref<PurposeWindow> m_purposeWindow;
+  // Set in the scene.
   engine::Ref<engine::Animator> m_loginErrorAnim;
   engine::Ref<engine::Node> m_idPassBG;
   engine::Ref<engine::Node> m_acountBG;
@@ -105,6 +106,7 @@ class TevAcount : public TevHttp {
   static std::string MakeIdPass(int64_t userId, std::string_view pass);
 
  protected:
+  void start() override;
   void update(float dt) override;
 
  private:

@@ -132,18 +132,22 @@ TEST_F(AcountTest, AWrongPasswordTriesFiveTimesThenForgetsTheSavedId) {
 TEST_F(AcountTest, ATypedIdOfTheWrongLengthSendsNothing) {
   TevAcount* a = Acount();
   a->StartLoginBG(false, Title());
-  auto field = engine::Node::create("IdField");
-  Find("MainSceneCamera/IdPassBG")->addChild(field);
-  engine::TextInput* input = field->addComponent<engine::TextInput>();
-  a->m_input = input->ref<engine::TextInput>();
+  engine::TextInput* input = a->m_input.get();
+  ASSERT_NE(input, nullptr);
+  engine::Node* error = Find("AcountWindow/IdPassBG/Card/ErrorText");
   for (size_t length : {47u, 49u, 0u}) {
-    input->text = std::string(length, '1');
+    input->text = std::string(length, '1');  // past the field's own limit of 48
     a->OnAccountBtn(1);
     EXPECT_FALSE(a->IsNet()) << length;
     EXPECT_EQ(a->m_phase, ACOUNT_NO_PHASE) << length;
+    Frames(2);
+    EXPECT_TRUE(error->activeSelf()) << "the wrong-id effect plays for " << length;
+    Frames(120);
+    EXPECT_FALSE(error->activeSelf());
   }
   EXPECT_TRUE(a->IsLoginBG());
-  a->OnAccountBtn(7);
+  // Tapping the window's own buttons: the close button.
+  Tap(*Find("AcountWindow/IdPassBG/Card/CloseButton"));
   EXPECT_FALSE(a->IsLoginBG());
 }
 
