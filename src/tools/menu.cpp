@@ -49,7 +49,8 @@ void Menu::start() {
 
 void Menu::ChaneText() {
   for (size_t i = 0; i < m_changeText.size() && i < std::size(kChangeTextIds); ++i)
-    if (engine::Label* label = m_changeText[i].get()) ParentScene::SetText(*label, kChangeTextIds[i]);
+    if (engine::Label* label = m_changeText[i].get())
+      ParentScene::SetText(*label, kChangeTextIds[i]);
   for (size_t i = 0; i < m_infoText.size(); ++i) {
     engine::Label* label = m_infoText[i].get();
     if (!label) continue;
@@ -89,7 +90,8 @@ void Menu::ShowVolumeIcons() {
 }
 
 void Menu::SetFpsText() {
-  if (engine::Label* label = m_fpsText.get()) ParentScene::SetText(*label, MenuId(GlobalData::GetFps() + 15));
+  if (engine::Label* label = m_fpsText.get())
+    ParentScene::SetText(*label, MenuId(GlobalData::GetFps() + 15));
 }
 
 void Menu::SetStoryText() {
@@ -163,7 +165,8 @@ void Menu::OnClick(int no) {
       IsSave();
       m_ret = MENU_RETURN_TITLE;
       Show(m_bg, false);
-      if (!CallBound(scene, "ToTitle")) engine::log::warn("menu: the scene has no way to the title");
+      if (!CallBound(scene, "ToTitle"))
+        engine::log::warn("menu: the scene has no way to the title");
       return;
     case 9: {  // frame rate: 0, 1, 2, 3, then 0 again
       int next = GlobalData::GetFps() >= kFpsMax ? 0 : GlobalData::GetFps() + 1;

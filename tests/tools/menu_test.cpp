@@ -34,7 +34,8 @@ constexpr const char* kScene = R"({"nodes": [
   {"name": "Camera", "size": [540, 960], "components": [
     {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": "#F3E2C7"},
     {"type": "CameraAwake"}]},
-  {"name": "Host", "size": [540, 960], "components": [{"type": "MenuHost", "m_menu": "Host/Menu#Menu"}],
+  {"name": "Host", "size": [540, 960],
+   "components": [{"type": "MenuHost", "m_menu": "Host/Menu#Menu"}],
    "children": [{"prefab": "prefabs/Menu"}]}
 ]})";
 
@@ -46,7 +47,8 @@ class MenuTest : public FrameTest {
     StartAtTitle();
     eng->scenes().unloadAsync("TitleScene");
     Frames(3);
-    auto scene = eng->scenes().loadFromJson("MenuTest", nlohmann::json::parse(kScene), "menu_test.json");
+    auto scene =
+        eng->scenes().loadFromJson("MenuTest", nlohmann::json::parse(kScene), "menu_test.json");
     ASSERT_TRUE(scene.ok()) << scene.error().message;
     screen = scene.value();
     Frames(2);
@@ -98,7 +100,8 @@ TEST_F(MenuTest, CaptionsAndTheTitleModeLeaveTheGameButtonsUnusable) {
   }
   const char* pages[] = {"ST_MENU011", "ST_MENU012", "ST_MENU013", "ST_MENU019"};
   ASSERT_EQ(m->m_infoText.size(), std::size(pages));
-  for (size_t i = 0; i < std::size(pages); ++i) EXPECT_EQ(m->m_infoText[i]->text, GlobalData::GetStringData(pages[i]));
+  for (size_t i = 0; i < std::size(pages); ++i)
+    EXPECT_EQ(m->m_infoText[i]->text, GlobalData::GetStringData(pages[i]));
   EXPECT_FALSE(Shown("Panel"));
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(Shown("Info/Page" + std::to_string(i)));
 
@@ -108,7 +111,8 @@ TEST_F(MenuTest, CaptionsAndTheTitleModeLeaveTheGameButtonsUnusable) {
   EXPECT_FALSE(m->m_answerButton->interactable);
   EXPECT_FALSE(m->m_answerButton2->interactable);
   EXPECT_FALSE(m->m_titleButton->interactable);
-  EXPECT_EQ(CardText("FpsButton/Text"), GlobalData::GetStringData("ST_MENU016")) << "the default setting 1";
+  EXPECT_EQ(CardText("FpsButton/Text"), GlobalData::GetStringData("ST_MENU016"))
+      << "the default setting 1";
   EXPECT_EQ(CardText("StoryButton/Text"), GlobalData::GetStringData("ST_MENU026"));
   TapCard("TitleButton");
   TapCard("AnswerButton");
@@ -259,12 +263,14 @@ TEST_F(MenuTest, GameModeOffersTheAnswersOfThePlayAndTheWayToTheTitle) {
 
 TEST_F(MenuTest, SocialButtonOpensTheMakersPage) {
   std::filesystem::path out = data.path() / "opened.txt";
-  engine::platform::setOpenerCommand({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", out.string()});
+  engine::platform::setOpenerCommand(
+      {"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", out.string()});
   StartMenu();
   menu()->MenuStart(*host(), false);
   Frame();
   TapCard("SocialButton");
-  bool opened = RunUntil([&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 300);
+  bool opened = RunUntil(
+      [&] { return std::filesystem::exists(out) && std::filesystem::file_size(out) > 0; }, 300);
   engine::platform::setOpenerCommand({});
   ASSERT_TRUE(opened);
   std::ifstream in(out);
