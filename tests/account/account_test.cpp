@@ -98,6 +98,51 @@ TEST_F(AcountTest, ASaveRefusedForItsPassLogsInAgainAndSaves) {
   EXPECT_NE(a->m_onePass.substr(16), std::string(32, 'z'));
 }
 
+// The load's reply is raw bytes, yet a refused pass still leads to a new login and the load.
+TEST_F(AcountTest, ALoadRefusedForItsPassLogsInAgainAndLoads) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  a->m_onePass = a->m_idPass.substr(0, 16) + std::string(32, 'z');
+  a->OnServerSave(false);
+  AnswerYes();
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT029"));
+  EXPECT_EQ(a->m_phase, ACOUNT_SERVERLOAD_PHASE);
+}
+
+TEST_F(AcountTest, TheMailWindowSendsOnlyAValidAddress) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  a->OnStartMailBG();
+  engine::Button* send = a->m_mailBtn.get();
+  engine::TextInput* field = a->m_mailField.get();
+  ASSERT_TRUE(send && field);
+  EXPECT_FALSE(send->interactable);
+  field->SetText("player@examplecom");
+  EXPECT_FALSE(send->interactable);
+  field->SetText("Player@Example.COM");
+  EXPECT_TRUE(send->interactable);
+  Tap(*Find("AcountWindow/MailBG/Card/SendButton"));
+  EXPECT_TRUE(a->IsNet());
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT017"));
+  EXPECT_EQ(a->m_phase, ACOUNT_SET_MAIL_PHASE);
+  a->OnBackMail();
+  EXPECT_FALSE(a->m_mailBG->activeSelf());
+}
+
+TEST_F(AcountTest, TheEndingLoginSendsTheProgressCodeOnlyWithAnAccount) {
+  TevAcount* a = Acount();
+  a->StartEndingLogin();
+  EXPECT_FALSE(a->IsNet()) << "no saved id, nothing sent";
+  CreateAccount();
+  a->m_onePass.clear();
+  a->StartEndingLogin();
+  EXPECT_EQ(a->m_phase, ACOUNT_ENDING_LOGIN_PHASE);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(a->m_phase, ACOUNT_SEND_FLAG_PHASE);
+  EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_NON);
+  EXPECT_FALSE(a->m_onePass.empty());
+}
+
 TEST_F(AcountTest, NothingSavedOnTheServerLoadsNothing) {
   CreateAccount();
   TevAcount* a = Acount();
