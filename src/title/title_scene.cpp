@@ -148,6 +148,7 @@ void TitleScene::OnVersionEnd(TevAcount& acount) {
   bool ok = acount.GetErrorNo() == RESULT_ERROR_NO_NON;
   if (ok && acount.GetResultDataNum("GameVersion") < kShopGameVersion && m_content) {
     m_phase = TITLE_SCENE_CHECK_VERSION_WAIT_PHASE + 1;
+    SetNetAnim(true);  // the account component put it away with the version reply
     m_sizeHandle = m_content->downloadSize(kShopGroup);
     return;
   }
