@@ -35,7 +35,8 @@ bool Showing(const engine::Ref<engine::Node>& node) {
 
 void CallBound(engine::Component* target, const char* method) {
   if (!target || !target->type()) return;
-  if (const engine::MethodInfo* m = target->type()->findMethod(method); m && m->arg == engine::ArgKind::None)
+  const engine::MethodInfo* m = target->type()->findMethod(method);
+  if (m && m->arg == engine::ArgKind::None)
     m->invoke(*target, {});
 }
 
@@ -49,7 +50,8 @@ void TevAcount::start() {
   if (!e) return;
   if (!m_main_scene.get())
     if (engine::Node* n = e->scenes().findNode("MainSceneCamera"))
-      if (auto* main = n->getComponent<MainSceneClass>()) m_main_scene = main->ref<MainSceneClass>();
+      if (auto* main = n->getComponent<MainSceneClass>())
+        m_main_scene = main->ref<MainSceneClass>();
   if (!m_purposeWindow.get())
     if (engine::Node* n = e->scenes().findNode("PurposeWindow"))
       if (auto* w = n->getComponent<PurposeWindow>()) m_purposeWindow = w->ref<PurposeWindow>();
@@ -270,7 +272,8 @@ void TevAcount::StartHttpId(std::string_view url, TevForm form, bool isJson, boo
 // Messages, sounds, indicator
 
 void TevAcount::StartWindow(const std::string& textId) {
-  if (PurposeWindow* w = m_purposeWindow.get()) w->StartWindow(GlobalData::GetStringData(textId), 0, {});
+  if (PurposeWindow* w = m_purposeWindow.get())
+    w->StartWindow(GlobalData::GetStringData(textId), 0, {});
 }
 
 void TevAcount::StartYNWindow(const std::string& textId) {

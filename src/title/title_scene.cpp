@@ -47,7 +47,8 @@ void TitleScene::start() {
   engine::Assets* assets = engine().service<engine::Assets>();
   engine::HttpClient* http = engine().service<engine::HttpClient>();
   if (assets && http) {
-    m_content = std::make_unique<engine::ContentGroups>(engine(), *assets, *http, TevHttp::HTTP_SERVER_URL());
+    m_content = std::make_unique<engine::ContentGroups>(engine(), *assets, *http,
+                                                        TevHttp::HTTP_SERVER_URL());
     m_contentCached = m_content->mountCached(kShopGroup);
   }
   if (OtherGame* other = m_otherGame.get()) other->m_scene = ref<TitleScene>();
@@ -166,8 +167,9 @@ void TitleScene::OnSizeEnd() {
   engine::GroupHandle answer = std::move(m_sizeHandle);
   SetNetAnim(false);
   if (!answer->failed && answer->bytesToDownload > 0) {
-    uint64_t capped = std::min<uint64_t>(answer->bytesToDownload, std::numeric_limits<int32_t>::max());
-    StartYNWindow(GlobalData::GetStringData("ST_NET003") + DownloadSizeText(static_cast<int32_t>(capped)));
+    int32_t shown = static_cast<int32_t>(
+        std::min<uint64_t>(answer->bytesToDownload, std::numeric_limits<int32_t>::max()));
+    StartYNWindow(GlobalData::GetStringData("ST_NET003") + DownloadSizeText(shown));
     m_phase = TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE;
     return;
   }

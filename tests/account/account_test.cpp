@@ -225,10 +225,11 @@ TEST(AcountMail, TheSendButtonFollowsTheAddressCheck) {
     const char* address;
     bool ok;
   } cases[] = {
-      {"player@example.com", true},   {"PLAYER@EXAMPLE.COM", true}, {"a.b+c%d_e-f@x-y.z.info", true},
-      {"player@examplecom", false},   {"player@example.abcde", false}, {"@example.com", false},
-      {"player@example.c", false},    {"player example@x.com", false}, {"player@example.com\n", false},
-      {"", false},
+      {"player@example.com", true},     {"PLAYER@EXAMPLE.COM", true},
+      {"a.b+c%d_e-f@x-y.z.info", true}, {"player@examplecom", false},
+      {"player@example.abcde", false},  {"@example.com", false},
+      {"player@example.c", false},      {"player example@x.com", false},
+      {"player@example.com\n", false},  {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(TevAcount::IsMailAddress(c.address), c.ok) << c.address;
 }
