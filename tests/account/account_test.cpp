@@ -13,9 +13,10 @@ class AcountTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    Serve();
+    Serve(ServerFlags());
     StartOnline();
   }
+  virtual std::vector<std::string> ServerFlags() const { return {}; }
   // From the title with no saved id: the login window, then "create".
   void CreateAccount() {
     TevAcount* a = Acount();
@@ -85,14 +86,32 @@ TEST_F(AcountTest, CloudSaveAndLoadRoundTripTheWholeProgress) {
   EXPECT_TRUE(TitleNode("Omake")->activeSelf()) << "the title refreshed its bonus image";
 }
 
+// Each request on a line of the server's log.
+size_t Count(const std::string& log, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+  return n;
+}
+
+class AcountLoggedTest : public AcountTest {
+ protected:
+  std::vector<std::string> ServerFlags() const override { return {"--log-requests", "1"}; }
+};
+
 // A refused one-time pass logs in again and resumes the save, without a second question.
-TEST_F(AcountTest, ASaveRefusedForItsPassLogsInAgainAndSaves) {
+TEST_F(AcountLoggedTest, ASaveRefusedForItsPassLogsInAgainAndSaves) {
   CreateAccount();
   TevAcount* a = Acount();
   a->m_onePass = a->m_idPass.substr(0, 16) + std::string(32, 'z');
+  std::string before = server->log();
   a->OnServerSave(true);
   AnswerYes();
   ASSERT_TRUE(WaitWindowText("ST_ACOUNT025"));
+  std::string log = server->log().substr(before.size());
+  size_t save1 = log.find("ServerSave.php"), login = log.find("Login.php");
+  size_t data = log.find("GetAcountData.php"), save2 = log.rfind("ServerSave.php");
+  EXPECT_TRUE(save1 < login && login < data && data < save2) << log;
+  EXPECT_EQ(Count(log, "ServerSave.php"), 2u);
   EXPECT_EQ(a->m_phase, ACOUNT_SERVERSAVE_PHASE);
   EXPECT_EQ(a->m_nextPhase, ACOUNT_NO_PHASE);
   EXPECT_NE(a->m_onePass.substr(16), std::string(32, 'z'));
@@ -153,12 +172,13 @@ TEST_F(AcountTest, NothingSavedOnTheServerLoadsNothing) {
   EXPECT_EQ(GlobalData::GetServerSaveBin(), before);
 }
 
-TEST_F(AcountTest, AWrongPasswordTriesFiveTimesThenForgetsTheSavedId) {
+TEST_F(AcountLoggedTest, AWrongPasswordIsTriedFiveTimesThenTheSavedIdIsForgotten) {
   GlobalData::SetKigaePassID(TevAcount::MakeIdPass(1234, std::string(32, 'x')));
   TevAcount* a = Acount();
   a->StartLoginBG(false, Title());
   EXPECT_EQ(a->m_phase, ACOUNT_LOGIN_PHASE);
   ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Count(server->log(), "Login.php"), 5u) << server->log();
   EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_USER_ERROR);
   EXPECT_EQ(a->m_loginCount, TevAcount::kLoginAttempts);
   EXPECT_TRUE(a->m_idPass.empty());
@@ -172,6 +192,8 @@ TEST_F(AcountTest, AWrongPasswordTriesFiveTimesThenForgetsTheSavedId) {
   EXPECT_EQ(a->m_loginCount, 0);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(a->m_loginCount, TevAcount::kLoginAttempts);
+  EXPECT_EQ(Count(server->log(), "Login.php"), 10u);
+  EXPECT_EQ(Count(server->log(), "GetAcountData.php"), 0u);
 }
 
 TEST_F(AcountTest, ATypedIdOfTheWrongLengthSendsNothing) {
