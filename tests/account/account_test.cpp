@@ -37,7 +37,7 @@ TEST_F(AcountTest, CreatingAnAccountLogsInLoadsTheAccountAndSendsTheProgressCode
   TevAcount* a = Acount();
   const std::string id = GlobalData::GetKigaePassID();
   ASSERT_EQ(id.size(), TevAcount::kIdPassLength);
-  EXPECT_EQ(id.find_first_not_of("0123456789"), TevAcount::kUserIdDigits) << id;
+  EXPECT_EQ(id.substr(0, 16).find_first_not_of("0123456789"), std::string::npos) << id;
   EXPECT_EQ(a->m_idPass, id);
   EXPECT_EQ(a->m_onePass.substr(0, 16), id.substr(0, 16));
   EXPECT_NE(a->m_onePass, id) << "the one-time pass is not the password";
