@@ -270,8 +270,11 @@ void ShopClient::login(Account& a) {
 std::vector<std::string> ServerTest::serverFlags() const {
   std::string content = sourceDir() + "/content/groups";
   if (!fs::is_directory(content + "/okigae")) content = (dir_ / "content").string();
-  return {"--content", content,  "--limit-create", "0",   "--limit-login", "0",
-          "--limit-code", "0",   "--db-sessions",  "12",  "--threads",     "96"};
+  // Rate-limit windows start on the clock; a day-long one keeps a minute boundary from
+  // splitting the count of a test that sets a limit.
+  return {"--content",     content, "--limit-create", "0",  "--limit-login", "0",
+          "--limit-code",  "0",     "--db-sessions",  "12", "--threads",     "96",
+          "--rate-window", "86400"};
 }
 
 void ServerTest::SetUp() {
