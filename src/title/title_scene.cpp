@@ -15,6 +15,7 @@
 #include "src/state/tev_language.h"
 #include "src/title/other_game.h"
 #include "src/title/title_links.h"
+#include "src/tools/menu.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ void TitleScene::OnButtonUp(int no) {
 void TitleScene::MenuButtonClick() {
   if (m_phase != TITLE_SCENE_BUTTON_WAIT_PHASE) return;
   KetteiSePlay();
-  // Opening the menu (MenuStart with this scene) waits for the menu panel's controller.
+  if (auto* menu = dynamic_cast<Menu*>(m_menu.get())) menu->MenuStart(*this, false);
 }
 
 void TitleScene::OnChangeLangClick() {

@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 #include "engine/platform/services.h"
+#include "src/net/tev_acount.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 
@@ -188,11 +189,11 @@ void Menu::OnClick(int no) {
       Kettei();
       return;
     case 14:  // account
-      // The account panel (StartLoginBG of the root object's account component, not in shop
-      // mode, with this menu's scene) arrives with that component; until then the button only
-      // answers with its sound.
-      engine::log::warnOnce("menu: no account component, so the account panel cannot open");
       Kettei();
+      if (ParentScene* scene = Scene()) {
+        if (auto* acount = dynamic_cast<TevAcount*>(scene->GetTevAcount())) acount->StartLoginBG(false, scene);
+        else engine::log::warnOnce("menu: the root scene has no account component");
+      }
       return;
     default:
       return;

@@ -51,6 +51,20 @@ TEST_F(TitleProgram, BootsToTheTitleSwitchesTheLanguageAndStartsANewGame) {
       << Stderr();
 }
 
+// The title's menu opens over it, and the menu's account button opens the root scene's account
+// window.
+TEST_F(TitleProgram, MenuOpensAndItsAccountButtonOpensTheAccountWindow) {
+  EXPECT_EQ(Run("frames 40\n"
+                "tap Title/OtherMat/Panel/Close\n"
+                "expect inactive Title/Menu/Panel\n"
+                "tap Title/MenuButton\n"
+                "until active Title/Menu/Panel within 60\n"
+                "tap Title/Menu/Panel/Card/AccountButton\n"
+                "until active IdPassBG within 60\n"),
+            0)
+      << Stderr();
+}
+
 // Quitting ends the run by itself, with success, before the script's own "quit 3" is reached.
 TEST_F(TitleProgram, QuitLeavesTheApplication) {
   EXPECT_EQ(Run("frames 40\n"
