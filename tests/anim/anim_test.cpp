@@ -10,6 +10,7 @@
 #include "engine/anim/anim.h"
 #include "engine/core/core.h"
 #include "engine/render/image_component.h"
+#include "tests/support/log_capture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -34,15 +35,7 @@ class Anim : public ::testing::Test {
     return d;
   }
 
-  void SetUp() override {
-    previousSink = log::setSink([this](log::Level level, std::string_view line) {
-      if (level >= log::Level::Warning) logged.emplace_back(line);
-    });
-  }
-  void TearDown() override {
-    log::setSink(previousSink);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   void write(const std::string& file, const std::string& text) {
     std::ofstream(dir / file) << text;
@@ -66,19 +59,14 @@ class Anim : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(dt);
   }
-  bool loggedWith(const std::string& text) const {
-    for (const auto& line : logged)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool loggedWith(const std::string& text) const { return warnings.contains(text); }
 
+  wardrobe_test::LogCapture warnings{log::Level::Warning};
   fs::path dir = makeDir();
   Engine engine{EngineConfig{dir}};
   int scenes = 0;
   Node* root = nullptr;
   float dt = 1 / 64.f;  // exact in binary, so times add up without drift
-  std::vector<std::string> logged;
-  log::Sink previousSink;
 };
 
 // The message window's controller: "Start" opens it; clearing it switches at once to the exit
@@ -151,7 +139,7 @@ TEST_F(Anim, WindowOpensAndClosesWithTheNormalisedTimesThePollersSee) {
   frames(1);
   EXPECT_TRUE(a->GetCurrentState(0).IsName("Closed"));
   EXPECT_FLOAT_EQ(child("Window")->scale.x, 0.f) << "the closed state keys nothing, so the last pose stays";
-  EXPECT_TRUE(logged.empty()) << logged.front();
+  EXPECT_TRUE(warnings.lines().empty()) << warnings.text();
 }
 
 TEST_F(Anim, TriggerIsTakenByTheNextStepAndWaitsWhileNoTransitionUsesIt) {
@@ -263,6 +251,7 @@ TEST_F(Anim, UnknownParametersAndWrongTypesAreLoggedNoOps) {
   frames(2);
   EXPECT_TRUE(a->GetCurrentState(0).IsName("Closed"));
   EXPECT_FALSE(a->GetBool("Start"));
+  auto logged = warnings.lines();
   EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
                           [](const std::string& l) { return l.find("\"Strat\"") != std::string::npos; }),
             1)
@@ -313,11 +302,11 @@ TEST_F(Anim, ControllerFilesThatCannotBeUsedLeaveAnInertAnimatorAndNameTheFile) 
                  Case{"anim/broken.controller.json", "anim/broken.controller.json"},
                  Case{"anim/nostate.controller.json", "no state \"Z\""},
                  Case{"anim/noprop.controller.json", "unknown property \"size\""}}) {
-    logged.clear();
+    warnings.clear();
     Animator* a = animator(c.file);
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->hasController()) << c.file;
-    EXPECT_TRUE(loggedWith(c.message)) << c.file << ": " << (logged.empty() ? "" : logged.front());
+    EXPECT_TRUE(loggedWith(c.message)) << c.file << ": " << warnings.text();
     a->SetTrigger("Anything");
     frames(1);
     EXPECT_FLOAT_EQ(a->GetCurrentState(0).normalizedTime, 1.f);
@@ -379,7 +368,7 @@ TEST_F(Anim, LaterLayerOverridesByWeightKeysImagesAndSceneBindingsReachTheAnimat
   EXPECT_FLOAT_EQ(c.g, 0.5f);
   EXPECT_NEAR(c.a, (1 + 128 / 255.f) / 2, 1e-5);
   EXPECT_FLOAT_EQ(child("Plate")->getComponent<Image>()->color.a, 0.625f) << "an Image's tint is keyed too";
-  EXPECT_TRUE(logged.empty()) << logged.front();
+  EXPECT_TRUE(warnings.lines().empty()) << warnings.text();
 }
 
 }  // namespace

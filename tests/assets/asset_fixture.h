@@ -16,6 +16,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "tests/support/log_capture.h"
 
 namespace wardrobe_test {
 
@@ -45,24 +46,6 @@ inline std::string tinyPng() {
   auto png = engine::encodePng(b);
   return std::string(png->begin(), png->end());
 }
-
-// Collects log lines while alive.
-struct LogCapture {
-  LogCapture() {
-    previous = engine::log::setSink([this](engine::log::Level, std::string_view line) {
-      std::lock_guard lock(mutex);
-      lines += std::string(line) + "\n";
-    });
-  }
-  ~LogCapture() { engine::log::setSink(previous); }
-  std::string text() {
-    std::lock_guard lock(mutex);
-    return lines;
-  }
-  std::mutex mutex;
-  std::string lines;
-  engine::log::Sink previous;
-};
 
 class AssetFolder : public ::testing::Test {
  protected:

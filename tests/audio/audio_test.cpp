@@ -15,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/platform/backend.h"
+#include "tests/support/log_capture.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -47,15 +48,7 @@ class Audio : public ::testing::Test {
     fs::create_directories(d / "audio");
     return d;
   }
-  void SetUp() override {
-    previousSink = log::setSink([this](log::Level level, std::string_view line) {
-      if (level >= log::Level::Warning) logged.emplace_back(line);
-    });
-  }
-  void TearDown() override {
-    log::setSink(previousSink);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
   void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -78,20 +71,15 @@ class Audio : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(dt);
   }
-  bool loggedWith(const std::string& text) const {
-    for (const auto& line : logged)
-      if (line.find(text) != std::string::npos) return true;
-    return false;
-  }
+  bool loggedWith(const std::string& text) const { return warnings.contains(text); }
 
+  wardrobe_test::LogCapture warnings{log::Level::Warning};
   fs::path dir = makeDir();
   Engine engine{EngineConfig{dir}};
   Node* node = nullptr;
   AudioMixer* mixer = nullptr;
   std::vector<AudioSource*> sources;
   float dt = 1 / 20.f;
-  std::vector<std::string> logged;
-  log::Sink previousSink;
 };
 
 TEST_F(Audio, GroupVolumesFollowTheDecibelParameters) {
@@ -317,7 +305,7 @@ TEST_F(Audio, WindowedMixerPlaysManySourcesThroughTheMixerChannels) {
   std::string many;
   for (int i = 0; i < 80; ++i) many += R"(, {"type": "AudioSource", "clip": "audio/se.wav", "output": "SE"})";
   ASSERT_TRUE(load(many));
-  ASSERT_TRUE(mixer->audible()) << (logged.empty() ? "" : logged.front());
+  ASSERT_TRUE(mixer->audible()) << warnings.text();
   for (AudioSource* s : sources) s->Play();
   frames(1);
   EXPECT_EQ(mixer->activeVoices(), 80);

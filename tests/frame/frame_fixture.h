@@ -26,6 +26,7 @@
 #include "src/state/table_assets.h"
 #include "tests/state/state_fixture.h"
 #include "tests/state/temp_dir.h"
+#include "tests/support/log_capture.h"
 
 class FrameTest : public GlobalStateTest {
  protected:
@@ -33,9 +34,6 @@ class FrameTest : public GlobalStateTest {
 
   void SetUp() override {
     GlobalStateTest::SetUp();
-    previousSink = engine::log::setSink([this](engine::log::Level level, std::string_view line) {
-      if (level >= engine::log::Level::Warning) logged.emplace_back(line);
-    });
     engine::platform::setDataDir(data.path());
   }
   void TearDown() override {
@@ -44,7 +42,6 @@ class FrameTest : public GlobalStateTest {
     assets.reset();
     eng.reset();
     backend.reset();
-    engine::log::setSink(previousSink);
     GlobalStateTest::TearDown();
   }
 
@@ -142,12 +139,9 @@ class FrameTest : public GlobalStateTest {
     std::ifstream in(data.path() / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  bool Logged(const std::string& part) const {
-    for (const auto& line : logged)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool Logged(const std::string& part) const { return warnings.contains(part); }
 
+  wardrobe_test::LogCapture warnings{engine::log::Level::Warning};
   TempDir data;
   engine::Input input;
   engine::Bitmap framebuffer;
@@ -156,6 +150,4 @@ class FrameTest : public GlobalStateTest {
   std::unique_ptr<engine::RenderSystem> render;
   std::unique_ptr<engine::EventSystem> events;
   std::unique_ptr<engine::Assets> assets;
-  std::vector<std::string> logged;
-  engine::log::Sink previousSink;
 };

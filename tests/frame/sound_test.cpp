@@ -230,7 +230,7 @@ TEST_F(FrameTest, ARootSceneWithoutItsObjectsLogsOnceAndDoesNothing) {
   EXPECT_FALSE(root->IsBGMPlay());
   EXPECT_EQ(root->GetSeNo(), -1);
   int mentions = 0;
-  for (const auto& line : logged) mentions += line.find("LoadingAnim") != std::string::npos;
+  for (const auto& line : warnings.lines()) mentions += line.find("LoadingAnim") != std::string::npos;
   EXPECT_EQ(mentions, 1);
 }
 
