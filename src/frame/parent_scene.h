@@ -6,10 +6,14 @@
 // Main thread only.
 #pragma once
 
+#include <any>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
@@ -23,6 +27,8 @@
 
 class TevForm;
 class TevHttp;
+class TevScript;
+struct ConditonFuncData;
 
 enum TEV_PLATFORM : int {
   TEV_PLATFORM_UNKNOWN = 0,
@@ -112,8 +118,26 @@ class ParentScene : public engine::Component {
   static void SetText(const std::string& nodeName, const std::string& textId);
   static void SetText(engine::Label& label, const std::string& textId);
   static bool IsReview() { return m_review; }
+  // Adds the screen's own keys to the harness dump's "state"; the base adds none.
+  virtual void DumpState(nlohmann::json& state) const {}
 
-  // Story scripts (ScriptInit, CheckScriptCond, IsCond, PleaseReview, ...).
+  // Story scripts; defined with the script player (src/script/parent_scene_script.cpp), so a
+  // screen that runs scripts links wardrobe_script. ScriptInit registers the functions 1, 2, 5,
+  // 6, 14 to 18 and 20 on `script`, gives it the fade overlay and the sound callback.
+  void ScriptInit(TevScript& script);
+  // The script's sound callback: {kind, value}; decide for a choice, the page sound for a
+  // page left by a tap while fast-forward is off. Returns 0.
+  int32_t ScriptSePlay(const std::any& setData, const std::any& scliptData);
+  // Function 6; the base does nothing.
+  virtual void ScriptChangeSceneFunc() {}
+  // The condition callback (f 1000 is the only known test); 1 or 0.
+  int32_t CheckScriptCond(const std::any& setData, const std::any& scliptData);
+  bool _CheckScriptCond(const ConditonFuncData& setData, const std::any& scliptData, bool checkNext);
+  static bool IsCond(int a, int b, int cond);
+  // Function 20: -1 while the review prompt waits for its answer, else -2.
+  int32_t PleaseReview();
+  // The value condition 1000 compares: 0 in the game scene, -1 elsewhere.
+  virtual int ScriptCondValue() const { return -1; }
 
   // Self-promotion banner (MyBannerStart, MyBannerStop, IsMyBannerStop, IsMyBannerSuccess).
 
