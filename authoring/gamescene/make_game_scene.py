@@ -88,6 +88,7 @@ def art():
     a = {}
     a["pill"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{CREAM}" stroke-width="6"/>')
     a["pill_dark"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{INK}" stroke="{CREAM}" stroke-width="4"/>')
+    a["disc"] = svg(64, 64, '<circle cx="32" cy="32" r="28" fill="#FFFFFF" stroke-width="5"/>')
     a["round"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>')
     arrow = '<path d="M60 26 L34 48 L60 70" fill="none" stroke-width="9"/>'
     a["arrow_left"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>{arrow}')
@@ -109,10 +110,10 @@ def art():
     for k, v in icons.items():
         a[k] = svg(96, 96, v)
     a["bar"] = svg(540, 64, f'<rect x="6" y="4" width="528" height="56" rx="12" fill="{CREAM}" stroke-width="5"/>')
-    a["strip"] = svg(540, 96, f'<rect x="0" y="0" width="540" height="96" fill="{DARK}" stroke="none"/>'
+    a["strip"] = svg(540, 84, f'<rect x="0" y="0" width="540" height="84" fill="{DARK}" stroke="none"/>'
                               f'<path d="M0 3 H540" stroke-width="6"/>')
-    a["toolbar"] = svg(540, 110, f'<rect x="0" y="0" width="540" height="110" fill="{WOOD}" stroke="none"/>'
-                                 f'<path d="M0 3 H540" stroke-width="6"/><path d="M0 60 H540" stroke="{WOOD2}" stroke-width="4"/>')
+    a["toolbar"] = svg(540, 92, f'<rect x="0" y="0" width="540" height="92" fill="{WOOD}" stroke="none"/>'
+                                f'<path d="M0 3 H540" stroke-width="6"/>')
     a["slot"] = svg(84, 84, f'<rect x="4" y="4" width="76" height="76" rx="12" fill="{CREAM}" stroke-width="5"/>')
     a["select"] = svg(92, 92, f'<rect x="4" y="4" width="84" height="84" rx="14" fill="none" stroke="{RED}" stroke-width="7"/>')
     a["small_arrow"] = svg(48, 84, f'<path d="M34 16 L12 42 L34 68" fill="none" stroke="{CREAM}" stroke-width="8"/>')
@@ -301,10 +302,13 @@ def room_prefab(r):
                 if dev == "picture":
                     syms = lock.get("symbols") or []
                     pics = lock.get("pictures", [4] * n)[k]
-                    inner = [node("Symbols", (0, 0), (80, 80), children=[
-                        node(f"S{j}", (0, 0), (80, 80), [label(syms[j] if j < len(syms) else str(j), 18,
-                                                               SYMBOL_COLOURS.get(syms[j] if j < len(syms) else "", INK))],
-                             active=(j == 0)) for j in range(pics)])]
+                    def sym(j):
+                        word = syms[j] if j < len(syms) else str(j)
+                        colour = SYMBOL_COLOURS.get(word)
+                        disc = [node("Disc", (0, 14), (56, 56), [image("art/game/game_disc.png", colour)])] if colour else []
+                        return node(f"S{j}", (0, 0), (80, 120), [], disc + [text_node("Name", word, (0, -40), (90, 30), 16)],
+                                    active=(j == 0))
+                    inner = [node("Symbols", (0, 0), (80, 120), children=[sym(j) for j in range(pics)])]
                     imgs.append(f"{name}/Dial{k}/Symbols")
                 else:
                     inner = [text_node("Value", "0" if dev == "digits" else "A", (0, 0), (80, 80), 44)]
@@ -358,9 +362,9 @@ def room_prefab(r):
         if k not in CLASS_FIELDS[cls]:
             del fields[k]
     for i, (hname, caption, method, arg) in enumerate(spots):
-        x = -130 + 260 * (i % 2)
-        y = 120 - 90 * (i // 2)
-        kids.append(pill(hname, caption, (x, y), (240, 70), me, method, arg, font=20))
+        x = -105 + 210 * (i % 2)
+        y = 140 - 86 * (i // 2)
+        kids.append(pill(hname, caption, (x, y), (196, 68), me, method, arg, font=19))
     return {"node": node(name, (0, 0), (540, 720), [fields], kids)}
 
 
@@ -387,9 +391,9 @@ G = "Game#GameMainScene"
 
 def scene():
     rooms = [{"prefab": f"prefabs/rooms/BG{r['no']:03d}"} for r in WORLD["rooms"]]
-    slots = [node(f"Slot{i}", (-150 + 100 * i, 0), (84, 84), [image("art/game/game_slot.png", ray=True), button("Game/ItemList#ItemList", "OnListClick", i)])
+    slots = [node(f"Slot{i}", (-150 + 100 * i, 0), (76, 76), [image("art/game/game_slot.png", ray=True), button("Game/ItemList#ItemList", "OnListClick", i)])
              for i in range(4)]
-    icons = [node(f"Icon{n:03d}", (0, 0), (72, 72), [image(f"art/items/item{n:03d}_icon.png"), {"type": "ItemListObject"}], active=False)
+    icons = [node(f"Icon{n:03d}", (0, 0), (64, 64), [image(f"art/items/item{n:03d}_icon.png"), {"type": "ItemListObject"}], active=False)
              for n in range(1, 14)]
     pictures = [node(f"Picture{n:03d}", (0, 0), (280, 280), [image(f"art/items/item{n:03d}.png"), {"type": "ItemDetailObject"}], active=False)
                 for n in range(1, 14)]
@@ -445,17 +449,17 @@ def scene():
              [node("CardNumText", (24, 0), (80, 50), [label("0", 30, INK, "Center", False)])], active=False),
         node("InfoBar", (0, -272), (540, 64), [image("art/game/game_bar.png")],
              [node("InfoText", (0, 0), (508, 56), [label("", 19, INK, "Center")])]),
-        node("ItemList", (0, -352), (540, 96), [image("art/game/game_strip.png"), {
+        node("ItemList", (0, -346), (540, 84), [image("art/game/game_strip.png"), {
             "type": "ItemList", "m_selectImage": "Game/ItemList/Select", "m_leftButton": "Game/ItemList/ListLeft",
             "m_rightButton": "Game/ItemList/ListRight", "m_listImage": "Game/ItemList/Slots"}], [
-            node("ListLeft", (-238, 0), (48, 84), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", True)]),
-            node("ListRight", (238, 0), (48, 84), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", False)]),
-            node("Slots", (50, 0), (400, 84), children=slots),
+            node("ListLeft", (-236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", True)]),
+            node("ListRight", (236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", False)]),
+            node("Slots", (0, 0), (400, 76), children=slots),
             node("Item", (0, 0), (10, 10), children=icons, active=False),
-            node("Select", (0, 0), (92, 92), [image("art/game/game_select.png")], active=False),
+            node("Select", (0, 0), (84, 84), [image("art/game/game_select.png")], active=False),
         ]),
-        node("Toolbar", (0, -425), (540, 110), [image("art/game/game_toolbar.png")], [
-            node("MenuButton", (-216, 0), (84, 84), [image("art/game/game_icon_menu.png", ray=True), button(G, "MenuButtonClick")]),
+        node("Toolbar", (0, -434), (540, 92), [image("art/game/game_toolbar.png")], [
+            node("MenuButton", (-216, 0), (72, 72), [image("art/game/game_icon_menu.png", ray=True), button(G, "MenuButtonClick")]),
             tool("MemoButton", -108, "icon_memo", "MemoButtonClick"),
             tool("WarpButton", 0, "icon_warp", "OnWarpButton"),
             tool("OkigaeButton", 108, "icon_okigae", "OnOkigaeButton"),
@@ -497,8 +501,8 @@ def scene():
 
 
 def tool(name, x, icon, method, active=True):
-    return node(name, (x, 6), (84, 84), [image(f"art/game/game_{icon}.png", ray=True), button(G, method)],
-                [node("Text", (0, -50), (104, 24), [label("", 15, CREAM, "Center", False)])], active=active)
+    return node(name, (x, 8), (64, 64), [image(f"art/game/game_{icon}.png", ray=True), button(G, method)],
+                [node("Text", (0, -40), (104, 20), [label("", 15, CREAM, "Center", False)])], active=active)
 
 
 def main():

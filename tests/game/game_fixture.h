@@ -3,11 +3,15 @@
 // title's "New game" does. Helpers tap named nodes of the game screen, as a player would.
 #pragma once
 
+#include <cstdio>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/ui/event_system.h"
 #include "src/game/detail_window.h"
 #include "src/game/game_main_scene.h"
+#include "src/game/lock_rooms.h"
 #include "src/game/quiz_bg.h"
 #include "src/game/quiz_data.h"
 #include "src/state/flag_id.h"
@@ -73,4 +77,24 @@ class GameTest : public FrameTest {
   }
   std::string InfoText() { return At("InfoBar/InfoText")->getComponent<engine::Label>()->text; }
   DetailWindow* Detail() { return Game()->m_detailWindow.get(); }
+  // "save.bin" of the data folder as `wardrobe-save dump` prints it, once the last write ended.
+  nlohmann::json DumpSave() {
+    EXPECT_TRUE(RunUntil([&] { return !Game()->m_file || Game()->m_file->IsEnd(); }));
+    std::string cmd = std::string(WARDROBE_TEST_BIN_DIR) + "/wardrobe-save dump " + (data.path() / "save.bin").string();
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+      pclose(p);
+    }
+    return nlohmann::json::parse(out, nullptr, false);
+  }
+  bool SavedFlag(const std::string& name) {
+    nlohmann::json saved = DumpSave();
+    if (!saved.is_object() || !saved.contains("flag")) return false;
+    for (const auto& f : saved["flag"])
+      if (f.is_string() && f.get<std::string>() == name) return true;
+    return false;
+  }
+  bool WaitForTitle() { return RunUntil([&] { return Root()->m_nextScene == "TitleScene" || Root()->m_scene == "TitleScene"; }); }
 };
