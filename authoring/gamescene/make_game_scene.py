@@ -122,8 +122,8 @@ def art():
     a["card_counter"] = svg(150, 64, f'<rect x="4" y="4" width="142" height="56" rx="28" fill="{CREAM}" stroke-width="5"/>'
                                      f'<rect x="18" y="12" width="30" height="40" rx="4" fill="{YELLOW}" stroke-width="4"/>'
                                      f'<path d="M33 22 L36 30 L44 30 L38 35 L40 43 L33 38 L26 43 L28 35 L22 30 L30 30 Z" fill="{CREAM}" stroke-width="2"/>')
-    a["panel"] = svg(480, 640, f'<rect x="4" y="4" width="472" height="632" rx="18" fill="{CREAM}" stroke-width="6"/>'
-                               f'<path d="M24 86 H456" stroke="{LINE}" stroke-width="4"/>')
+    a["panel"] = svg(480, 440, f'<rect x="4" y="4" width="472" height="432" rx="18" fill="{CREAM}" stroke-width="6"/>'
+                               f'<path d="M24 84 H456" stroke="{LINE}" stroke-width="4"/>')
     a["bubble"] = svg(300, 120, f'<path d="M14 6 H286 A10 10 0 0 1 296 16 V84 A10 10 0 0 1 286 94 H170 L150 116 L130 94 H14 A10 10 0 0 1 4 84 V16 A10 10 0 0 1 14 6 Z" fill="{CREAM}" stroke-width="5"/>')
     a["drawer"] = svg(360, 110, f'<rect x="4" y="4" width="352" height="102" rx="10" fill="{DARK}" stroke-width="6"/>'
                                 f'<rect x="150" y="44" width="60" height="20" rx="10" fill="{DARK2}" stroke-width="5"/>')
@@ -403,13 +403,13 @@ def scene():
         btns = []
         for i, room in enumerate(g["rooms"]):
             view = next(r for r in WORLD["rooms"] if r["no"] == room)["view"].split(":")[0].split(",")[0]
-            btns.append(node(f"Warp{room}", (-95 + 190 * (i % 2), -40 - 84 * (i // 2)), (180, 72),
+            btns.append(node(f"Warp{room}", (-135 + 135 * (i % 3), -42 - 85 * (i // 3)), (128, 80),
                              [image("art/game/game_pill.png", ray=True), {"type": "WarpButton", "onClick": [{"target": G, "method": "OnWarp", "arg": room}]},
                               {"type": "WarpButtonEvent"}],
-                             [text_node("Text", view, (0, 2), (168, 64), 16)]))
-        rows = (len(g["rooms"]) + 1) // 2
-        warp_groups.append(node(f"Group{g['group']}", (0, -y), (400, 84 * rows), children=btns))
-        y += 84 * rows + 6
+                             [text_node("Text", view, (0, 2), (118, 70), 15)]))
+        rows = (len(g["rooms"]) + 2) // 3
+        warp_groups.append(node(f"Group{g['group']}", (0, -y), (420, 85 * rows), children=btns))
+        y += 85 * rows
     n_groups = len(warp_groups)
     game = node("Game", (0, 0), (540, 960), [{
         "type": "GameMainScene",
@@ -474,13 +474,12 @@ def scene():
             node("Panel", (0, 0), (496, 420), [image("art/game/game_detail.png", ray=True)],
                  [node("Pictures", (0, 34), (300, 300), children=pictures)], active=False)]),
         node("WarpBG", (0, 0), (540, 960), [image(color="#4A3B3680", ray=True)], [
-            node("Panel", (0, 40), (480, 640), [image("art/game/game_panel.png", ray=True)], [
-                text_node("Title", "", (0, 272), (400, 60), 32),
-                node("List", (0, -40), (440, 500), [image(color="#00000000", ray=True),
+            node("Panel", (0, 60), (480, 440), [image("art/game/game_panel.png", ray=True)], [
+                node("List", (0, -44), (440, 330), [image(color="#00000000", ray=True),
                                                    {"type": "ScrollView", "content": "Game/WarpBG/Panel/List/Content", "vertical": True, "horizontal": False},
                                                    {"type": "WarpScroll"}, {"type": "RectMask"}],
-                     [node("Content", (0, 250), (420, 510), children=warp_groups)]),
-                pill("WarpClose", "×", (200, 272), (64, 64), G, "OnWarpOffButton", sprite="art/game/game_round.png", font=34),
+                     [dict(node("Content", (0, 165), (420, 510), children=warp_groups), pivot=[0.5, 1])]),
+                pill("WarpClose", "×", (196, 176), (64, 64), G, "OnWarpOffButton", sprite="art/game/game_round.png", font=34),
             ])], active=False),
         node("Story", (0, 0), (540, 960), [], [
             node("Bgs", (0, 0), (540, 960), children=[{"prefab": f"prefabs/bg{i}"} for i in range(100, 105)]),

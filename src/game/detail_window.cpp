@@ -18,8 +18,10 @@ bool AnimDone(const engine::Node& node) {
 void DetailWindow::CollectPictures() {
   if (!m_itemObject.empty()) return;
   if (engine::Node* parent = m_itemParent.get())
-    for (auto* picture : parent->getComponentsInChildren<ItemDetailObject>(true))
+    for (auto* picture : parent->getComponentsInChildren<ItemDetailObject>(true)) {
+      picture->SetId();  // the pictures sit under a hidden panel: not yet awoken
       m_itemObject.push_back(picture->ref<ItemDetailObject>());
+    }
 }
 
 void DetailWindow::start() {

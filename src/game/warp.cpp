@@ -2,7 +2,6 @@
 
 #include "engine/core/node.h"
 #include "engine/core/types.h"
-#include "src/frame/tev_touch.h"
 
 void WarpButton::onPointerDown(engine::PointerEventData& e) {
   engine::Button::onPointerDown(e);
@@ -23,16 +22,16 @@ void WarpButtonEvent::SetData(engine::ScrollView* scroll) {
   m_mainScroll = scroll ? scroll->ref<engine::ScrollView>() : engine::Ref<engine::ScrollView>();
 }
 
-engine::Vec2 WarpButtonEvent::DesignPos(int pointerId) {
-  return TevTouch::ChangeScreenPos(TevTouch::GetTouchPos(pointerId));
-}
+// The event's own position in world units, which are design units: the fitting keeps the design
+// area's scale for every screen.
+engine::Vec2 WarpButtonEvent::DesignPos(const engine::PointerEventData& e) { return e.worldPosition(); }
 
 void WarpButtonEvent::onBeginDrag(engine::PointerEventData& e) {
   engine::ScrollView* scroll = m_mainScroll.get();
   if (!scroll) return;
   scroll->onBeginDrag(e);
   m_pointerId = e.pointerId;
-  m_pos = DesignPos(e.pointerId);
+  m_pos = DesignPos(e);
 }
 
 void WarpButtonEvent::onDrag(engine::PointerEventData& e) {
@@ -40,7 +39,7 @@ void WarpButtonEvent::onDrag(engine::PointerEventData& e) {
   if (!scroll) return;
   scroll->onDrag(e);
   if (m_pointerId < -1) return;
-  engine::Vec2 d = DesignPos(e.pointerId) - m_pos;
+  engine::Vec2 d = DesignPos(e) - m_pos;
   if (d.x * d.x + d.y * d.y < kCancelDistanceSq) return;
   if (auto* button = node().getComponent<WarpButton>()) button->ButtonSelctOff(e);
   m_pointerId = -2;

@@ -36,7 +36,7 @@ class WarpButtonEvent : public engine::EventTrigger {
   void onInitializePotentialDrag(engine::PointerEventData& e) override;
 
  private:
-  static engine::Vec2 DesignPos(int pointerId);
+  static engine::Vec2 DesignPos(const engine::PointerEventData& e);
 };
 
 class WarpScroll : public engine::Component {
