@@ -1,9 +1,9 @@
 #include "server/api/banner_service.h"
 
 #include "engine/core/log.h"
-#include "server/api/content_pack.h"
 #include "server/api/fields.h"
 #include "server/store/banners.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 namespace {
@@ -50,7 +50,7 @@ void answerBanner(SessionPool& pool, const BannerQuery& q, Reply& reply) {
 }
 
 std::optional<Picture> bannerImage(SessionPool& pool, const std::string& name, bool& failed) {
-  if (!ContentPack::isSafeName(name)) return std::nullopt;
+  if (!protocol::isSafePackName(name)) return std::nullopt;
   auto session = pool.acquire();
   if (!session) return failed = true, std::nullopt;
   auto pic = bannerPicture(*session, name);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <regex>
 
+#include "src/net/protocol/protocol.h"
+
 namespace server {
 
 std::optional<int64_t> parseInteger(std::string_view s) {
@@ -18,23 +20,22 @@ std::optional<int64_t> parseInteger(std::string_view s) {
 }
 
 std::optional<IdPass> parseIdPass(std::string_view s) {
-  if (s.size() != 48) return std::nullopt;
+  if (s.size() != protocol::kIdPassLength) return std::nullopt;
   int64_t id = 0;
-  for (char c : s.substr(0, 16)) {
+  for (char c : s.substr(0, protocol::kUserIdDigits)) {
     if (c < '0' || c > '9') return std::nullopt;
     id = id * 10 + (c - '0');
   }
   if (id == 0) return std::nullopt;
-  for (char c : s.substr(16)) {
+  for (char c : s.substr(protocol::kUserIdDigits)) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
   }
-  return IdPass{id, std::string(s.substr(16))};
+  return IdPass{id, std::string(s.substr(protocol::kUserIdDigits))};
 }
 
 bool isValidMail(std::string_view s) {
   if (s.size() > 254) return false;
-  static const std::regex pattern("[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}",
-                                  std::regex::icase | std::regex::optimize);
+  static const std::regex pattern(protocol::kMailPattern, std::regex::icase | std::regex::optimize);
   return std::regex_match(s.begin(), s.end(), pattern);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "server/api/fields.h"
+#include "src/net/protocol/protocol.h"
 #include "server/core/clock.h"
 #include "server/store/accounts.h"
 #include "server/store/campaign.h"
@@ -15,8 +16,9 @@
 namespace server {
 namespace {
 
-// The cloud-save payload of the game: 125121 bytes, nothing else is stored.
-constexpr size_t kSaveBlobSize = 125121;
+namespace endpoint = protocol::endpoint;
+namespace field = protocol::field;
+
 // Title 1 is this game; its goals 1 and 2 are the first and the true ending.
 constexpr int64_t kThisTitle = 1, kGoalFirstEnding = 1, kGoalTrueEnding = 2;
 
@@ -28,7 +30,7 @@ struct Call {
   int64_t account = 0;
   std::string onePass;  // for a handler that checks the pass itself (Auth::OneTimeInHandler)
 
-  const std::string* field(const char* name) const { return in.form.text(name); }
+  const std::string* field(std::string_view name) const { return in.form.text(name); }
 
   // A database failure ends the call with 100 and one log line; true when it happened.
   template <class T>
@@ -54,23 +56,23 @@ void createUser(Call& c) {
   if (c.failed(made)) return;
   auto& a = std::get<NewAccount>(made);
   c.in.logUser = maskedUserId(a.id);
-  c.out.json = {{"UserId", a.id}, {"Pass", a.password}};
+  c.out.json = {{protocol::reply::kUserId, a.id}, {protocol::reply::kPassword, a.password}};
 }
 
 void loginCall(Call& c) {
-  auto id = parseIdPass(*c.field("IdPass"));
+  auto id = parseIdPass(*c.field(protocol::field::kIdPass));
   auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
   if (c.failed(pass)) return;
   auto& p = std::get<std::optional<std::string>>(pass);
   if (!p) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
-  c.out.json = {{"pass", *p}};
+  c.out.json = {{protocol::reply::kOnePass, *p}};
 }
 
 void getAcountData(Call&) {}
 
 void serverSave(Call& c) {
-  const FormFile* file = c.in.form.file("file");
-  if (!file || file->bytes.size() != kSaveBlobSize) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  const FormFile* file = c.in.form.file(protocol::field::kFile);
+  if (!file || file->bytes.size() != protocol::kCloudSaveSize) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   c.failed(putSave(c.db, c.account, file->bytes));
 }
 
@@ -101,7 +103,7 @@ void progressCode(Call& c, const Progress& p) {
 }
 
 void codeCall(Call& c) {
-  const std::string& raw = *c.field("Code");
+  const std::string& raw = *c.field(protocol::field::kCode);
   if (looksLikeProgressCode(raw)) {
     auto p = parseProgressCode(raw);
     if (!p) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
@@ -121,12 +123,12 @@ void codeCall(Call& c) {
 }
 
 void setMailCall(Call& c) {
-  const std::string& mail = *c.field("Mail");
+  const std::string& mail = *c.field(protocol::field::kMail);
   if (!isValidMail(mail)) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   c.failed(setMail(c.db, c.account, mail));
 }
 
-void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
+void versionCall(Call& c) { c.out.json = {{protocol::reply::kGameVersion, c.settings.gameVersion}}; }
 
 void getData(Call& c) {
   // The pass check with the balance, the campaign, the reached goals and the account's
@@ -169,7 +171,7 @@ void getData(Call& c) {
 }
 
 void buyOkigae(Call& c) {
-  auto id = parseInteger(*c.field("Id"));
+  auto id = parseInteger(*c.field(protocol::field::kOutfitId));
   if (!id || *id <= 0) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   auto bought = buyOutfit(c.db, c.account, *id);
   if (c.failed(bought)) return;
@@ -186,8 +188,8 @@ void buyOkigae(Call& c) {
 }
 
 void setOkiniiri(Call& c) {
-  auto id = parseInteger(*c.field("ID"));
-  auto flag = parseInteger(*c.field("Flag"));
+  auto id = parseInteger(*c.field(protocol::field::kFavouriteId));
+  auto flag = parseInteger(*c.field(protocol::field::kFavouriteFlag));
   if (!id || *id <= 0 || !flag || (*flag != 0 && *flag != 1)) {
     return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   }
@@ -203,21 +205,22 @@ struct Endpoint {
   Handler handler;
   Auth auth;
   Limit limit;
-  std::array<const char*, 2> required;  // text fields besides version, app and IdPass
+  std::array<std::string_view, 2> required;  // text fields besides version, app and IdPass
 };
 
 constexpr Endpoint kEndpoints[] = {
-    {"CreateUser", createUser, Auth::None, Limit::Create, {}},
-    {"Login", loginCall, Auth::LoginId, Limit::Login, {}},
-    {"GetAcountData", getAcountData, Auth::OneTime, Limit::None, {}},
-    {"ServerSave", serverSave, Auth::OneTime, Limit::None, {}},
-    {"ServerLoad", serverLoad, Auth::OneTime, Limit::None, {}},
-    {"Code", codeCall, Auth::OneTime, Limit::Code, {"Code"}},
-    {"SetMail", setMailCall, Auth::OneTime, Limit::None, {"Mail"}},
-    {"Version", versionCall, Auth::None, Limit::None, {}},
-    {"GetData", getData, Auth::OneTimeInHandler, Limit::None, {}},
-    {"BuyOkigae", buyOkigae, Auth::OneTime, Limit::None, {"Id"}},
-    {"SetOkiniiri", setOkiniiri, Auth::OneTime, Limit::None, {"ID", "Flag"}},
+    {endpoint::kCreateUser, createUser, Auth::None, Limit::Create, {}},
+    {endpoint::kLogin, loginCall, Auth::LoginId, Limit::Login, {}},
+    {endpoint::kGetAcountData, getAcountData, Auth::OneTime, Limit::None, {}},
+    {endpoint::kServerSave, serverSave, Auth::OneTime, Limit::None, {}},
+    {endpoint::kServerLoad, serverLoad, Auth::OneTime, Limit::None, {}},
+    {endpoint::kCode, codeCall, Auth::OneTime, Limit::Code, {field::kCode}},
+    {endpoint::kSetMail, setMailCall, Auth::OneTime, Limit::None, {field::kMail}},
+    {endpoint::kVersion, versionCall, Auth::None, Limit::None, {}},
+    {endpoint::kGetData, getData, Auth::OneTimeInHandler, Limit::None, {}},
+    {endpoint::kBuyOkigae, buyOkigae, Auth::OneTime, Limit::None, {field::kOutfitId}},
+    {endpoint::kSetOkiniiri, setOkiniiri, Auth::OneTime, Limit::None,
+     {field::kFavouriteId, field::kFavouriteFlag}},
 };
 
 // True when the call may go on; otherwise the reply says why not.
@@ -252,8 +255,8 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
   }
   if (!e) return false;
 
-  const std::string* version = in.form.text("version");
-  const std::string* app = in.form.text("app");
+  const std::string* version = in.form.text(protocol::field::kVersion);
+  const std::string* app = in.form.text(protocol::field::kApp);
   auto versionNo = version ? parseInteger(*version) : std::nullopt;
   auto appNo = app ? parseInteger(*app) : std::nullopt;
   if (!versionNo || !appNo || *appNo != settings.app) {
@@ -261,19 +264,19 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
     return true;
   }
   // "Version" answers any version, so an old game can learn that it is old.
-  if (*versionNo != 1 && e->name != "Version") {
+  if (*versionNo != protocol::kShopVersion && e->name != protocol::endpoint::kVersion) {
     out.fail(RESULT_ERROR_NO_VERSION);
     return true;
   }
-  for (const char* name : e->required) {
-    if (name && !in.form.text(name)) {
+  for (std::string_view name : e->required) {
+    if (!name.empty() && !in.form.text(name)) {
       out.fail(RESULT_ERROR_NO_ARGUMENT);
       return true;
     }
   }
   std::optional<IdPass> id;
   if (e->auth != Auth::None) {
-    const std::string* raw = in.form.text("IdPass");
+    const std::string* raw = in.form.text(protocol::field::kIdPass);
     id = raw ? parseIdPass(*raw) : std::nullopt;
     if (!id) {
       out.fail(RESULT_ERROR_NO_USER_ERROR);
