@@ -27,7 +27,7 @@ namespace {
 
 template <class T>
 void check(const DbResult<T>& r) {
-  if (auto* e = std::get_if<DbError>(&r)) throw *e;
+  if (!r.ok()) throw r.error();
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ engine::Status loadSeed(Session& s, const std::string& path) {
       }
       return true;
     });
-    if (auto* e = std::get_if<DbError>(&done)) return engine::Error{e->message};
+    if (!done.ok()) return engine::Error{done.error().message};
   } catch (const json::exception& e) {
     return engine::Error{path + ": " + e.what()};
   }

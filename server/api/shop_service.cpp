@@ -35,12 +35,10 @@ struct Call {
   // A database failure ends the call with 100 and one log line; true when it happened.
   template <class T>
   bool failed(const DbResult<T>& r) {
-    if (auto* e = std::get_if<DbError>(&r)) {
-      engine::log::error("shop ", in.endpoint, ": ", e->message);
-      out.fail(RESULT_ERROR_NO_DBERROR);
-      return true;
-    }
-    return false;
+    if (r.ok()) return false;
+    engine::log::error("shop ", in.endpoint, ": ", r.error().message);
+    out.fail(RESULT_ERROR_NO_DBERROR);
+    return true;
   }
 };
 
@@ -54,7 +52,7 @@ using Handler = void (*)(Call&);
 void createUser(Call& c) {
   auto made = createAccount(c.db);
   if (c.failed(made)) return;
-  auto& a = std::get<NewAccount>(made);
+  auto& a = made.value();
   c.in.logUser = maskedUserId(a.id);
   c.out.json = {{protocol::reply::kUserId, a.id}, {protocol::reply::kPassword, a.password}};
 }
@@ -63,7 +61,7 @@ void loginCall(Call& c) {
   auto id = parseIdPass(*c.field(protocol::field::kIdPass));
   auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
   if (c.failed(pass)) return;
-  auto& p = std::get<std::optional<std::string>>(pass);
+  auto& p = pass.value();
   if (!p) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
   c.out.json = {{protocol::reply::kOnePass, *p}};
 }
@@ -79,7 +77,7 @@ void serverSave(Call& c) {
 void serverLoad(Call& c) {
   auto blob = getSave(c.db, c.account);
   if (c.failed(blob)) return;
-  auto& b = std::get<std::optional<std::string>>(blob);
+  auto& b = blob.value();
   c.out.binary = true;
   c.out.bytes = b ? *b : std::string();
 }
@@ -90,7 +88,7 @@ void progressCode(Call& c, const Progress& p) {
   if (p.trueEnding) goals.push_back({kThisTitle, kGoalTrueEnding});
   auto reached = reachGoals(c.db, c.account, goals);
   if (c.failed(reached)) return;
-  auto& r = std::get<ReachResult>(reached);
+  auto& r = reached.value();
   // Every goal the code stands for is listed, new or not, so the game's marks always agree.
   nlohmann::json& j = c.out.json;
   j["coin"] = r.coins;
@@ -113,7 +111,7 @@ void codeCall(Call& c) {
   if (!code) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   auto redeemed = redeemCode(c.db, c.account, *code);
   if (c.failed(redeemed)) return;
-  auto& r = std::get<RedeemResult>(redeemed);
+  auto& r = redeemed.value();
   if (r.status == RedeemStatus::Spent) return c.out.fail(RESULT_ERROR_NO_CODE_COUNT);
   // okNum 0: no such code; okNum 1 and getCoin 0: this account has redeemed it already.
   c.out.json = {{"coin", r.coins},
@@ -139,7 +137,7 @@ void getData(Call& c) {
   for (const auto& one : r) {
     if (c.failed(one)) return;
   }
-  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i]); };
+  auto rows = [&](size_t i) -> const Rows& { return r[i].value(); };
   if (!passMatches(rows(0), c.onePass)) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
   std::vector<Title> t;
   std::vector<Goal> g;
@@ -175,7 +173,7 @@ void buyOkigae(Call& c) {
   if (!id || *id <= 0) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   auto bought = buyOutfit(c.db, c.account, *id);
   if (c.failed(bought)) return;
-  auto& b = std::get<BuyResult>(bought);
+  auto& b = bought.value();
   switch (b.status) {
     case BuyStatus::NotForSale: return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
     case BuyStatus::Bought: c.out.json = {{"coin", b.coins}, {"useCoin", b.price}}; break;
@@ -195,7 +193,7 @@ void setOkiniiri(Call& c) {
   }
   auto set = setFavourite(c.db, c.account, *id, *flag == 1);
   if (c.failed(set)) return;
-  if (!std::get<bool>(set)) c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  if (!set.value()) c.out.fail(RESULT_ERROR_NO_ARGUMENT);
 }
 
 // --- the table -----------------------------------------------------------------------------
@@ -229,7 +227,7 @@ bool withinLimit(Call& c, const Endpoint& e, const std::string& scope, int64_t m
   auto hits = countHit(c.db, std::string(e.name) + ":" + scope, c.settings.rateWindow,
                        nowSeconds());
   if (c.failed(hits)) return false;
-  if (std::get<int64_t>(hits) > max) {
+  if (hits.value() > max) {
     c.out.fail(RESULT_ERROR_NO_SERVER);
     return false;
   }
@@ -303,7 +301,7 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
   if (e->auth == Auth::OneTime) {
     auto ok = checkPass(c.db, id->id, id->secret);
     if (c.failed(ok)) return true;
-    if (!std::get<bool>(ok)) {
+    if (!ok.value()) {
       out.fail(RESULT_ERROR_NO_USER_ERROR);
       return true;
     }
