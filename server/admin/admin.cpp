@@ -16,6 +16,7 @@
 #include "server/store/migrate.h"
 #include "server/store/shop.h"
 #include "server/store/transaction.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 namespace {
@@ -76,7 +77,7 @@ engine::Status removeOutfitCmd(Session& s, const Args& a) {
 
 engine::Status addCode(Session& s, const Args& a) {
   auto code = normaliseCode(a[0]);
-  if (!code || looksLikeProgressCode(*code)) {
+  if (!code || protocol::looksLikeProgressCode(*code)) {
     return engine::Error{"CODE must be 1 to 32 letters, digits or '-' and not a progress code"};
   }
   auto coins = integer(a[1], "COINS", 0, kBig);

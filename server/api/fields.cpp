@@ -50,30 +50,6 @@ std::optional<std::string> normaliseCode(std::string_view s) {
   return out;
 }
 
-namespace {
-
-// Pieces of the progress code, in order: lead, first ending, true ending, two closing pieces.
-constexpr std::string_view kLead = "WRDB", kClose1 = "0917", kClose2 = "ZP";
-constexpr std::string_view kFirstNo = "Q7M", kFirstYes = "H2T";
-constexpr std::string_view kTrueNo = "L5X", kTrueYes = "R8K";
-
-}  // namespace
-
-bool looksLikeProgressCode(std::string_view s) {
-  return s.size() == 16 && s.substr(0, 4) == kLead;
-}
-
-std::optional<Progress> parseProgressCode(std::string_view s) {
-  if (!looksLikeProgressCode(s) || s.substr(10, 4) != kClose1 || s.substr(14, 2) != kClose2) {
-    return std::nullopt;
-  }
-  std::string_view first = s.substr(4, 3), second = s.substr(7, 3);
-  if ((first != kFirstNo && first != kFirstYes) || (second != kTrueNo && second != kTrueYes)) {
-    return std::nullopt;
-  }
-  return Progress{first == kFirstYes, second == kTrueYes};
-}
-
 std::string maskedUserId(int64_t id) {
   std::string digits = std::to_string(id % 10000);
   return "*" + std::string(4 - digits.size(), '0') + digits;

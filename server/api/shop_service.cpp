@@ -82,7 +82,7 @@ void serverLoad(Call& c) {
   c.out.bytes = b ? *b : std::string();
 }
 
-void progressCode(Call& c, const Progress& p) {
+void progressCode(Call& c, const protocol::Progress& p) {
   std::vector<GoalRef> goals;
   if (p.firstEnding) goals.push_back({kThisTitle, kGoalFirstEnding});
   if (p.trueEnding) goals.push_back({kThisTitle, kGoalTrueEnding});
@@ -102,8 +102,8 @@ void progressCode(Call& c, const Progress& p) {
 
 void codeCall(Call& c) {
   const std::string& raw = *c.field(protocol::field::kCode);
-  if (looksLikeProgressCode(raw)) {
-    auto p = parseProgressCode(raw);
+  if (protocol::looksLikeProgressCode(raw)) {
+    auto p = protocol::parseProgressCode(raw);
     if (!p) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
     return progressCode(c, *p);
   }

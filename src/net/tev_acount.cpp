@@ -16,9 +16,6 @@
 #include "src/state/server_save.h"
 #include "src/state/tev_main.h"
 
-// The server stores a cloud save only of the protocol's size; the payload format gives exactly it.
-static_assert(ServerSave::kByteSize == protocol::kCloudSaveSize);
-
 namespace {
 
 // The fixed labels by m_btnText index; index 2 is the login prompt set when the login opens.

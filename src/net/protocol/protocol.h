@@ -1,11 +1,14 @@
 // The contract between the game and the maker's server, kept once for both sides: the error
 // numbers, where the shop service lives, its endpoints and form fields, the reply keys both
-// sides name, the cloud-save payload size and the content pack's name rule. Standard library
-// only, so that the server links it without the engine.
+// sides name, the e-mail pattern, the cloud-save payload size, the progress code and the
+// content pack's name rule. Standard library only, so that the server links it without the
+// engine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // Error numbers of server replies. The server sends the positive ones as "ERROR_NO"; the game
@@ -78,6 +81,19 @@ inline constexpr char kMailPattern[] = "[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}"
 
 // The cloud-save payload: ServerSave takes exactly this many bytes, ServerLoad gives them back.
 inline constexpr std::size_t kCloudSaveSize = 125121;
+
+// The progress code sent as field::kCode: which endings the player has reached, as 16
+// characters of five fixed pieces (docs/progress-code.md lists the four codes). A code with the
+// lead and the length is taken for a progress code, never for a typed coin code.
+inline constexpr std::size_t kProgressCodeLength = 16;
+struct Progress {
+  bool firstEnding = false;
+  bool trueEnding = false;
+};
+std::string makeProgressCode(Progress p);
+bool looksLikeProgressCode(std::string_view s);
+// None for a code that looks like one but is not one of the four.
+std::optional<Progress> parseProgressCode(std::string_view s);
 
 // The content pack of the dress-up shop, and the rule for the names of packs and their files:
 // 1 to 128 of [A-Za-z0-9._-], not starting with ".". The server serves only such names; the
