@@ -402,7 +402,7 @@ def scene():
     for g in WORLD["warp"]:
         btns = []
         for i, room in enumerate(g["rooms"]):
-            view = next(r for r in WORLD["rooms"] if r["no"] == room)["view"].split(":")[0].split(",")[0]
+            view = next(r for r in WORLD["rooms"] if r["no"] == room)["view"].split(":")[0]
             btns.append(node(f"Warp{room}", (-135 + 135 * (i % 3), -42 - 85 * (i // 3)), (128, 80),
                              [image("art/game/game_pill.png", ray=True), {"type": "WarpButton", "onClick": [{"target": G, "method": "OnWarp", "arg": room}]},
                               {"type": "WarpButtonEvent"}],
@@ -453,7 +453,7 @@ def scene():
             "type": "ItemList", "m_selectImage": "Game/ItemList/Select", "m_leftButton": "Game/ItemList/ListLeft",
             "m_rightButton": "Game/ItemList/ListRight", "m_listImage": "Game/ItemList/Slots"}], [
             node("ListLeft", (-236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", True)]),
-            node("ListRight", (236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", False)]),
+            dict(node("ListRight", (236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", False)]), scale=[-1, 1]),
             node("Slots", (0, 0), (400, 76), children=slots),
             node("Item", (0, 0), (10, 10), children=icons, active=False),
             node("Select", (0, 0), (84, 84), [image("art/game/game_select.png")], active=False),
@@ -475,6 +475,7 @@ def scene():
                  [node("Pictures", (0, 34), (300, 300), children=pictures)], active=False)]),
         node("WarpBG", (0, 0), (540, 960), [image(color="#4A3B3680", ray=True)], [
             node("Panel", (0, 60), (480, 440), [image("art/game/game_panel.png", ray=True)], [
+                node("Icon", (0, 176), (64, 64), [image("art/game/game_icon_warp.png")]),
                 node("List", (0, -44), (440, 330), [image(color="#00000000", ray=True),
                                                    {"type": "ScrollView", "content": "Game/WarpBG/Panel/List/Content", "vertical": True, "horizontal": False},
                                                    {"type": "WarpScroll"}, {"type": "RectMask"}],

@@ -566,7 +566,8 @@ std::vector<uint8_t> GameMainScene::MemoBytes(const std::vector<engine::Color>& 
 }
 
 bool GameMainScene::ApplyMemoBytes(const std::vector<uint8_t>& bytes, std::vector<engine::Color>& page) {
-  if (page.empty() || bytes.size() < page.size() * 3) return false;
+  // A file of another size was not written for this page (another pad size, a damaged file).
+  if (page.empty() || bytes.size() != page.size() * 3) return false;
   for (size_t i = 0; i < page.size(); ++i) {
     page[i].r = bytes[i * 3] / 255.0f;
     page[i].g = bytes[i * 3 + 1] / 255.0f;

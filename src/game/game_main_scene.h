@@ -171,7 +171,7 @@ class GameMainScene : public ParentScene {
   static std::string MemoFileName(int page);
   static std::vector<uint8_t> MemoBytes(const std::vector<engine::Color>& page);
   // Fills red, green and blue of `page` from `bytes`; false (page untouched) when the bytes
-  // do not hold 3 per pixel or the page is empty.
+  // are not exactly 3 per pixel or the page is empty.
   static bool ApplyMemoBytes(const std::vector<uint8_t>& bytes, std::vector<engine::Color>& page);
   // "ST_INFO_" + the number in 3 digits (above 999: 999).
   static std::string InfoStringId(int no);
