@@ -269,7 +269,7 @@ def room_prefab(r):
         opens, items, cards, dm = [], [], [], []
         for d in drawers:
             k = d["index"]
-            y = 60 - 150 * k
+            y = 110 - 140 * k
             item = d["F"]["item"]
             ino = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
                    "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
@@ -340,7 +340,7 @@ def room_prefab(r):
             checks = lock["checks"]
             marks = []
             for k, _ in enumerate(checks):
-                kids.append(node(f"Check{k}", (-120 + 120 * k, -140), (80, 80),
+                kids.append(node(f"Check{k}", (-120 + 120 * k, -100), (80, 80),
                                  [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
                                  [node("Ok", (0, 0), (80, 80), [image("art/game/game_ok.png")], active=False),
                                   node("Ng", (0, 0), (80, 80), [image("art/game/game_ng.png")], active=False)]))
@@ -351,9 +351,9 @@ def room_prefab(r):
                                  [text_node("Face", ("", "^_^", "..")[j], (0, -2), (100, 40), 28)], active=(j == 0)))
                 judges.append(f"{name}/Judge{pose}")
             kids.append(node("Comment", (0, 200), (480, 120), [label("", 22)]))
-            kids.append(node("CheckButton", (0, -280), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
+            kids.append(node("CheckButton", (0, -210), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
                              [text_node("Text", "", (0, 2), (220, 60), 26)]))
-            kids.append(node("CheckCaption", (-150, -60), (200, 40), [label("", 22)]))
+            kids.append(node("CheckCaption", (-150, -30), (200, 40), [label("", 22)]))
             fields.update({"m_marubatuAnim": marks, "m_kind": [c["kind"] for c in checks], "m_no": [c["no"] for c in checks],
                            "m_comment": f"{name}/Comment#Label", "m_btnText": f"{name}/CheckButton/Text#Label",
                            "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],

@@ -11,13 +11,8 @@
 
 namespace {
 
-const std::vector<int32_t>& Args(const std::any& callData) {
-  static const std::vector<int32_t> none;
-  auto* args = std::any_cast<const std::vector<int32_t>*>(&callData);
-  return args && *args ? **args : none;
-}
-
-int32_t Arg(const std::vector<int32_t>& args, size_t k) { return k < args.size() ? args[k] : 0; }
+const std::vector<int32_t>& Args(const std::any& callData) { return TevScriptFuncArgs(callData); }
+int32_t Arg(const std::vector<int32_t>& args, size_t k) { return TevScriptFuncArg(args, k); }
 
 engine::Animator* AnimOf(const engine::Ref<engine::Node>& node) {
   engine::Node* n = node.get();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "src/game/drawer_rooms.h"
+#include "src/game/item_list.h"
 #include "src/game/warp.h"
 #include "tests/game/game_fixture.h"
 
@@ -274,6 +275,82 @@ TEST_F(RoomTest, AWarpIntoTheLibraryStartsItsStory) {
   EXPECT_EQ(At("WarpBG/Panel/List/Content")->size.y, 510);
   TapGame("WarpBG/Panel/WarpClose");
   EXPECT_FALSE(At("WarpBG")->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomTest, ADoorOpensByItselfOnceItsOutfitCheckIsPassed) {
+  StartIn(24, {FLAG_ID_BG071_CLEAR});
+  Game()->ChangeBG(26);
+  EXPECT_TRUE(Blocked());
+  EXPECT_FALSE(InRoom("Door")->activeSelf());
+  Frames(int(0.55f / kDt));
+  EXPECT_TRUE(GlobalData::IsFlag(FLAG_ID_BG026_CLEAR));
+  EXPECT_TRUE(InRoom("Door")->activeSelf());
+  EXPECT_FALSE(Blocked());
+  EXPECT_TRUE(SavedFlag("FLAG_ID_BG026_CLEAR"));
+  TapRoom("Hotspot");
+  EXPECT_EQ(BgNo(), 27);
+}
+
+TEST_F(RoomTest, TheOutfitCheckJudgesEveryMarkAndLetsTheRightOutfitThrough) {
+  StartIn(71);
+  // Straw hat, garden shirt, but not the work trousers: every mark is judged, then a retry.
+  GlobalData::SetKigaeNo(0, 0, 1, true);
+  GlobalData::SetKigaeNo(0, 2, 1, true);
+  TapRoom("CheckButton");
+  EXPECT_TRUE(Blocked());
+  ASSERT_TRUE(RunUntil([&] { return InRoom("JudgeDisappointed")->activeSelf(); }));
+  EXPECT_TRUE(InRoom("Check0/Ok")->activeSelf());
+  EXPECT_TRUE(InRoom("Check2/Ng")->activeSelf());
+  Frames(int(2.05f / kDt));
+  EXPECT_FALSE(Blocked());
+  EXPECT_TRUE(InRoom("JudgeNeutral")->activeSelf());
+  EXPECT_FALSE(GlobalData::IsFlag(FLAG_ID_BG071_CLEAR));
+  GlobalData::SetKigaeNo(0, 3, 1, true);
+  TapRoom("CheckButton");
+  ASSERT_TRUE(RunUntil([&] { return InRoom("JudgePleased")->activeSelf(); }));
+  Frames(int(2.05f / kDt));
+  EXPECT_TRUE(GlobalData::IsFlag(FLAG_ID_BG071_CLEAR));
+  EXPECT_EQ(BgNo(), 26);  // its door then opens by itself
+  Frames(int(0.6f / kDt));
+  EXPECT_TRUE(GlobalData::IsFlag(FLAG_ID_BG026_CLEAR));
+  EXPECT_FALSE(Blocked());
+}
+
+TEST_F(RoomTest, TheInventoryStripPagesSelectsOpensAndCloses) {
+  StartIn(1);
+  ItemList* list = Game()->m_itemList.get();
+  auto arrowsOn = [&] { return At("ItemList/ListRight")->getComponent<engine::Button>()->interactable; };
+  for (int id = 1; id <= 4; ++id) Game()->SetItemList(id);
+  EXPECT_FALSE(arrowsOn());
+  Game()->SetItemList(5);
+  Game()->SetItemList(5);  // listed once
+  EXPECT_EQ(list->m_listId.size(), 5u);
+  EXPECT_TRUE(arrowsOn());
+  TapGame("ItemList/ListRight");
+  EXPECT_EQ(list->m_page, 1);
+  TapGame("ItemList/Slots/Slot1");  // past the end of page 1: nothing
+  EXPECT_EQ(list->GetSelectId(), -1);
+  TapGame("ItemList/ListRight");
+  EXPECT_EQ(list->m_page, 0);
+  TapGame("ItemList/ListLeft");
+  EXPECT_EQ(list->m_page, 1);
+  // The first tap selects, the second opens the picture, the third closes it.
+  TapGame("ItemList/Slots/Slot0");
+  EXPECT_EQ(list->GetSelectId(), 5);
+  EXPECT_TRUE(At("ItemList/Slots/Slot0/Select")->activeSelf());
+  TapGame("ItemList/Slots/Slot0");
+  ASSERT_TRUE(RunUntil([&] { return Detail()->IsDraw(); }));
+  EXPECT_EQ(Detail()->GetItemId(), 5);
+  TapGame("ItemList/Slots/Slot0");
+  ASSERT_TRUE(RunUntil([&] { return Detail()->m_status == DETAIL_STATUS_NON; }));
+  // Deleting the only item of the last page shows page 0.
+  Game()->UnsetItemList(5);
+  EXPECT_EQ(list->m_page, 0);
+  EXPECT_FALSE(arrowsOn());
 }
 
 }  // namespace
