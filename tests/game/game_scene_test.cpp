@@ -33,6 +33,23 @@ TEST_F(GameTest, AFreshSaveStartsInRoomOneWithTheOpeningAndThenTheHowToPlayPages
   EXPECT_TRUE(SavedFlag("FLAG_ID_SCRIPT_001"));
 }
 
+TEST_F(GameTest, NewGameOnTheTitleLeadsIntoTheGame) {
+  StartAtTitle();
+  auto title = [&](const std::string& path) {
+    engine::Scene* scene = eng->scenes().find("TitleScene");
+    return scene ? scene->findPath("Title/" + path) : nullptr;
+  };
+  ASSERT_TRUE(RunUntil([&] { return title("NewGameButton") != nullptr; }));
+  ASSERT_TRUE(RunUntil([&] { return events->screenPointOf(*title("NewGameButton")).has_value(); }));
+  Frames(60);
+  if (title("OtherMat")->activeInHierarchy()) Tap(*title("OtherMat/Panel/Close"));
+  Frames(10);
+  Tap(*title("NewGameButton"));
+  ASSERT_TRUE(RunUntil([&] { return Game() && Game()->m_phase >= GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE; }, 900));
+  EXPECT_EQ(Root()->m_scene, "GameMainScene");
+  EXPECT_EQ(BgNo(), 1);
+}
+
 TEST_F(GameTest, StorySkipGoesStraightToRoomOneAndThePages) {
   StartGame(true);
   ASSERT_TRUE(UntilFreePlay());
