@@ -183,15 +183,15 @@ ROOM_COMMENT = ("Room {no}, a stand-in made from the world table by authoring/ga
                 "{view}")
 
 
-NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG024", "BG028", "BG031", "BG034", "BG036", "BG043",
-       "BG044", "BG046"}
+NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG019", "BG020", "BG024", "BG028", "BG031", "BG032",
+       "BG033", "BG034", "BG036", "BG039", "BG043", "BG044", "BG046"}
 DOORS = {"BG016", "BG022", "BG026", "BG027"}
 DRAWERS = {"BG010", "BG012", "BG035", "BG041", "BG051"}
 LOCKS = {f"BG{n:03d}" for n in [42] + list(range(52, 68)) + [69, 70]}
 # The fields each room class takes beside the neighbours.
 CLASS_FIELDS = {}
 for c in NAV:
-    CLASS_FIELDS[c] = {"m_endItem", "m_nekutai", "m_q", "m_carten"}
+    CLASS_FIELDS[c] = {"m_endItem", "m_nekutai", "m_q", "m_q1", "m_q2", "m_carten"}
 for c in DOORS:
     CLASS_FIELDS[c] = {"m_endItem", "m_nekutai", "m_q", "m_carten", "m_door"}
 for c in DRAWERS:
@@ -204,6 +204,8 @@ CLASS_FIELDS["BG030"] = {"m_card"}
 CLASS_FIELDS["BG068"] = {"m_card", "m_pair"}
 CLASS_FIELDS["BG071"] = {"m_marubatuAnim", "m_kind", "m_no", "m_comment", "m_btnText", "m_checkText", "m_commentNo",
                          "m_clearFlag", "m_ossan"}
+CLASS_FIELDS["BG014"] = {"m_img"}
+CLASS_FIELDS["BG047"] = {"m_hat"}
 CLASS_FIELDS["QuizBG"] = set()
 
 
@@ -239,6 +241,15 @@ def room_prefab(r):
         elif f == "m_nekutai":
             kids.append(node("Nekutai", (-200, 200), (100, 100), [image("art/items/item008.png")], active=False))
             fields["m_nekutai"] = f"{name}/Nekutai"
+        elif f in ("m_q1", "m_q2"):
+            n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
+            row = 0 if f == "m_q1" else 1
+            for i in range(n):
+                kids.append(node(f"Mark{row}{i}", (-210 + 60 * i, 230 - 56 * row), (48, 48), [image("art/game/game_mark.png")]))
+            fields[f] = [f"{name}/Mark{row}{i}" for i in range(n)]
+        elif f == "m_q" and o.get("shownWhen"):
+            kids.append(node("Stars", (0, 200), (300, 60), [label("★ ★ ★ ★ ★", 36, YELLOW)], active=False))
+            marks = [f"{name}/Stars"]
         elif f == "m_q" and not r.get("drawers"):
             n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
             for i in range(n):
@@ -263,6 +274,18 @@ def room_prefab(r):
         spots.append(("Hotspot", "card", "OnClick", None))
     if cls == "BG011":
         spots.append(("Hotspot", "the dummy", "OnClick", None))
+    if cls == "BG014":
+        # Bottom sheet first: peeled from the top they show triangle, star, circle, square.
+        for i, (colour, shape) in enumerate(((YELLOW, "square"), (GREEN, "circle"), (BLUE, "star"), (RED, "triangle"))):
+            kids.append(node(f"Layer{i}", (0, -40 - 6 * i), (300 - 20 * i, 220 - 14 * i), [image(color=colour)],
+                             [text_node("Shape", shape, (0, 0), (200, 40), 26, CREAM)]))
+        fields["m_img"] = [f"{name}/Layer{3 - i}" for i in range(4)]
+        spots.append(("Hotspot", "layered painting", "OnClick", None))
+    if cls == "BG047":
+        kids.append(node("Hat", (0, -60), (200, 200), [image("art/items/item007.png")],
+                         [text_node("Band", "★ ★ ★", (0, -40), (160, 40), 26, RED)], active=False))
+        fields["m_hat"] = f"{name}/Hat"
+        spots.append(("Hotspot", "hat", "OnClick", None))
     # Drawers
     drawers = r.get("drawers", [])
     if drawers:

@@ -25,11 +25,28 @@ bool Closed(const worldcheck::FactCondition& c) {
 
 int NavigationRoom::Room() const { return type() ? game_facts::RoomOfClass(type()->name) : 0; }
 
+// Marks by a play's flag list; marks that the play lists no flag for stay hidden.
+void ShowMarks(const std::vector<engine::Ref<engine::Node>>& marks, const std::vector<FLAG_ID>& flags) {
+  for (size_t i = flags.size(); i < marks.size(); ++i) Show(marks[i], false);
+  QuizBG::SetQuizMarks(marks, flags);
+}
+
 void NavigationRoom::StartDraw() {
   QuizBG::StartDraw();
   Show(m_endItem, game_facts::SecondPlay());
   Show(m_nekutai, GlobalData::IsFlag(FLAG_ID_BG011_ITEM));
-  SetQuizMarks(m_q, game_facts::Marks(Room(), "m_q"));
+  if (Room() == 20) {
+    // Room 20's object appears once the tower's outfit check is passed.
+    for (const auto& q : m_q) Show(q, GlobalData::IsFlag(FLAG_ID_BG074_CLEAR));
+  } else {
+    SetQuizMarks(m_q, game_facts::Marks(Room(), "m_q"));
+  }
+  ShowMarks(m_q1, game_facts::Marks(Room(), "m_q1"));
+  ShowMarks(m_q2, game_facts::Marks(Room(), "m_q2"));
+}
+
+void NavigationRoom::ActiveAfterDraw() {
+  if (Room() == 33 && game_facts::SecondPlay()) StartAnimTrigger("Start");
 }
 
 bool NavigationHotspot(GameMainScene& scene, int room, int index,
@@ -86,6 +103,36 @@ void DoorRoom::StartDraw() {
 bool DoorRoom::UseItemEndFunc() {
   SetDrawObject(m_door.get());
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The layered painting and the hat
+
+void LayerRoom::StartDraw() {
+  QuizBG::StartDraw();
+  for (const auto& layer : m_img) Show(layer, true);
+  m_count = 0;
+}
+
+void LayerRoom::OnClick() {
+  if (m_count < int(m_img.size())) {
+    Show(m_img[size_t(m_count)], false);
+    ++m_count;
+  } else {
+    for (const auto& layer : m_img) Show(layer, true);
+    m_count = 0;
+  }
+  Kettei();
+}
+
+void HatRoom::StartDraw() {
+  QuizBG::StartDraw();
+  Show(m_hat, false);
+}
+
+void HatRoom::OnClick() {
+  if (engine::Node* hat = m_hat.get()) hat->setActive(!hat->activeSelf());
+  Kettei();
 }
 
 void DoorRoom::ActiveAfterDraw() {
@@ -155,6 +202,8 @@ void DescribeRoom(engine::TypeBuilder<T>& t) {
   t.field("m_endItem", &NavigationRoom::m_endItem);
   t.field("m_nekutai", &NavigationRoom::m_nekutai);
   t.field("m_q", &NavigationRoom::m_q);
+  t.field("m_q1", &NavigationRoom::m_q1);
+  t.field("m_q2", &NavigationRoom::m_q2);
   t.field("m_carten", &NavigationRoom::m_carten);
   t.method("OnClick", &R::OnClick);
 }
@@ -168,15 +217,32 @@ WARDROBE_NAV_ROOM("BG002")
 WARDROBE_NAV_ROOM("BG008")
 WARDROBE_NAV_ROOM("BG013")
 WARDROBE_NAV_ROOM("BG017")
+WARDROBE_NAV_ROOM("BG019")
+WARDROBE_NAV_ROOM("BG020")
 WARDROBE_NAV_ROOM("BG024")
 WARDROBE_NAV_ROOM("BG028")
 WARDROBE_NAV_ROOM("BG031")
+WARDROBE_NAV_ROOM("BG032")
+WARDROBE_NAV_ROOM("BG033")
 WARDROBE_NAV_ROOM("BG034")
 WARDROBE_NAV_ROOM("BG036")
+WARDROBE_NAV_ROOM("BG039")
 WARDROBE_NAV_ROOM("BG043")
 WARDROBE_NAV_ROOM("BG044")
 WARDROBE_NAV_ROOM("BG046")
 #undef WARDROBE_NAV_ROOM
+
+WARDROBE_COMPONENT(LayerRoom, "BG014") {
+  t.base("QuizBG");
+  t.field("m_img", &LayerRoom::m_img);
+  t.method("OnClick", &LayerRoom::OnClick);
+}
+
+WARDROBE_COMPONENT(HatRoom, "BG047") {
+  t.base("QuizBG");
+  t.field("m_hat", &HatRoom::m_hat);
+  t.method("OnClick", &HatRoom::OnClick);
+}
 
 #define WARDROBE_DOOR_ROOM(name)                     \
   WARDROBE_COMPONENT(DoorRoom, name) {               \

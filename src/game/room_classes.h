@@ -22,13 +22,35 @@ class NavigationRoom : public QuizBG {
   engine::Ref<engine::Node> m_endItem;  // shown only in the second play
   engine::Ref<engine::Node> m_nekutai;  // shown once the card of room 11 is taken
   std::vector<engine::Ref<engine::Node>> m_q;
-  std::vector<engine::Ref<engine::Node>> m_carten;  // open-curtain pictures
+  std::vector<engine::Ref<engine::Node>> m_q1, m_q2;  // room 19: the marks of each play
+  std::vector<engine::Ref<engine::Node>> m_carten;    // open-curtain pictures
 
   void StartDraw() override;
+  void ActiveAfterDraw() override;
   void OnClick(int no);
 
  protected:
   int Room() const;
+};
+
+// BG014: the layered painting; each tap lifts the next sheet, the tap after the last puts them
+// all back.
+class LayerRoom : public QuizBG {
+ public:
+  std::vector<engine::Ref<engine::Node>> m_img;
+  int m_count = 0;
+
+  void StartDraw() override;
+  void OnClick();
+};
+
+// BG047: the hat on the hook, shown and hidden by a tap.
+class HatRoom : public QuizBG {
+ public:
+  engine::Ref<engine::Node> m_hat;
+
+  void StartDraw() override;
+  void OnClick();
 };
 
 class DoorRoom : public NavigationRoom {
