@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,8 @@ struct ProcessResult {
 namespace detail {
 
 // Runs `args` (argv[0] a path) in a child whose standard output is `out` and standard error
-// `err` (-1 keeps the parent's); returns its pid, -1 when fork failed.
+// `err` (-1 keeps the parent's); returns its pid, -1 when fork failed. Callers open their
+// descriptors close-on-exec, so no child holds another's pipe open.
 inline pid_t spawn(const std::vector<std::string>& args, int out, int err) {
   pid_t pid = fork();
   if (pid != 0) return pid;
@@ -50,7 +52,7 @@ inline pid_t spawn(const std::vector<std::string>& args, int out, int err) {
 // Runs a program to its end and collects its standard output.
 inline ProcessResult runProcess(const std::vector<std::string>& args) {
   int out[2];
-  if (pipe(out) != 0) return {};
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
   pid_t pid = detail::spawn(args, out[1], -1);
   close(out[1]);
   ProcessResult r;
@@ -75,14 +77,12 @@ class ServerProcess {
     std::vector<std::string> args = {serverBinary(), "serve", "--listen", "127.0.0.1:0", "--db", dbUrl};
     args.insert(args.end(), flags.begin(), flags.end());
     int out[2];
-    if (pipe(out) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) return;
     int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     pid_ = detail::spawn(args, out[1], log);
     if (log >= 0) close(log);
     close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    std::string line = firstLine(out[0]);
     close(out[0]);
     size_t colon = line.rfind(':');
     if (line.rfind("listening on", 0) == 0 && colon != std::string::npos)
@@ -111,6 +111,21 @@ class ServerProcess {
   }
 
  private:
+  // The first line the server prints, or what came of it within 30 seconds.
+  static std::string firstLine(int fd) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string line;
+    pollfd p{fd, POLLIN, 0};
+    char c;
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+      if (read(fd, &c, 1) != 1 || c == '\n') break;
+      line += c;
+    }
+    return line;
+  }
+
   std::filesystem::path logFile_;
   pid_t pid_ = -1;
   int port_ = 0;
