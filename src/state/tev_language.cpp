@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "engine/platform/services.h"
+#include "src/state/language_columns.h"
 
-const std::array<std::string_view, TevLanguage::kCount> TevLanguage::name = {
-    "JA", "AF", "AM", "IT", "ID_IN", "UK", "ET", "NL ", "CA", "EL", "HR", "SV", "ZU", "ES",
-    "SK", "SL", "SW", "SR", "TH", "CS", "DA", "DE", "TR", "NO", "HU", "HI", "FIL", "FI",
-    "FR", "BG", "PL", "PT", "MS", "LV", "LT", "RO", "RU", "EN", "KO", "ZH1", "ZH2", "AR",
-};
+const std::array<std::string_view, TevLanguage::kCount> TevLanguage::name = [] {
+  std::array<std::string_view, kCount> out;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = kLanguageColumns[i].column;
+  return out;
+}();
 
 TEV_LANGUAGE TevLanguage::g_lang = TEV_LANGUAGE_EN;
 TEV_LANGUAGE TevLanguage::g_changeLang = TEV_LANGUAGE_NON;
