@@ -1,6 +1,7 @@
-// A headless engine on the built assets plus data files of the test's own (script data and
-// text tables written into a temporary folder and indexed by key), with the story layer prefab
-// instantiated in a scene of its own and a fade overlay beside it.
+// A headless engine on the built assets plus data files of the test's own (story sources
+// compiled by wardrobe-advc, or text tables, written into a temporary folder and indexed by
+// key), with the story layer prefab instantiated in a scene of its own and a fade overlay
+// beside it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,36 @@ class ScriptTest : public GlobalStateTest {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
     extra.push_back({key, kind, path, "", ""});
   }
+  // Script data written word by word: for data the compiler refuses to write (a label defined
+  // twice, a jump to no label, a negative flag bit) that the game must still survive.
   void AddScript(const std::string& key, std::initializer_list<int32_t> words) {
     AddData(key, engine::AssetKind::Binary, Words(words));
+  }
+  // A story source compiled by the real wardrobe-advc: its script data under `scriptKey`, its
+  // text table under `textKey`.
+  void AddSource(const std::string& scriptKey, const std::string& textKey, const std::string& source) {
+    auto bin = dir.path() / (scriptKey + ".bin"), table = dir.path() / (textKey + ".json");
+    Compile(scriptKey + ".adv", source, "--script " + bin.string() + " --text " + table.string());
+    extra.push_back({scriptKey, engine::AssetKind::Binary, bin, "", ""});
+    extra.push_back({textKey, engine::AssetKind::Table, table, "", ""});
+  }
+  // A condition source compiled by wardrobe-advc, under `key`.
+  void AddConditions(const std::string& key, const std::string& source) {
+    auto bin = dir.path() / (key + ".bin");
+    Compile(key + ".cond", source, "--out " + bin.string(), "--conditions ");
+    extra.push_back({key, engine::AssetKind::Binary, bin, "", ""});
+  }
+  void Compile(const std::string& name, const std::string& source, const std::string& outputs,
+               const std::string& mode = "") {
+    auto src = dir.path() / name, err = dir.path() / (name + ".err");
+    std::ofstream(src) << source;
+    const char* bin = std::getenv("WARDROBE_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    int status = std::system((std::string(bin) + "/wardrobe-advc " + mode + src.string() + " " + outputs + " 2> " +
+                              err.string()).c_str());
+    std::ostringstream message;
+    message << std::ifstream(err).rdbuf();
+    ASSERT_EQ(status, 0) << message.str();
   }
   // A text table: rows of {id, ja, en}.
   void AddTable(const std::string& key, const std::vector<std::vector<std::string>>& rows) {
