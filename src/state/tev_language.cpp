@@ -5,6 +5,11 @@
 #include "engine/platform/services.h"
 #include "src/state/language_columns.h"
 
+static_assert(kLanguageColumns.size() == TevLanguage::kCount);
+static_assert(kLanguageColumns[TEV_LANGUAGE_JA].column == "JA" && kLanguageJa == TEV_LANGUAGE_JA);
+static_assert(kLanguageColumns[TEV_LANGUAGE_EN].column == "EN" && kLanguageEn == TEV_LANGUAGE_EN);
+static_assert(kLanguageColumns[TEV_LANGUAGE_AR].column == "AR", "the last language closes the list");
+
 const std::array<std::string_view, TevLanguage::kCount> TevLanguage::name = [] {
   std::array<std::string_view, kCount> out;
   for (size_t i = 0; i < out.size(); ++i) out[i] = kLanguageColumns[i].column;
