@@ -99,7 +99,6 @@ class Compiler {
 
   Error error(const Line& l, const std::string& what) const { return Error{file_ + ":" + std::to_string(l.number) + ": " + what}; }
 
-
   engine::Result<const Character*> character(const Line& l, const std::string& name, bool mustBeLoaded) const {
     auto it = characters_.find(name);
     if (it == characters_.end()) return error(l, "unknown character \"" + name + "\" (define it first)");
