@@ -18,7 +18,8 @@ std::unique_ptr<ADV_DATA_CLASS> build(std::span<const int32_t> w) {
     int32_t word = w[1 + k];
     switch (schema.field[k].word) {
       case AdvWord::kValue: values[n++] = word; break;
-      case AdvWord::kNegated: values[n++] = -word; break;
+      // Wrapping, so that a damaged INT32_MIN stays itself instead of overflowing.
+      case AdvWord::kNegated: values[n++] = static_cast<int32_t>(0u - static_cast<uint32_t>(word)); break;
       case AdvWord::kChoiceCount:
       case AdvWord::kArgCount: count = word; break;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "src/script/adv_loader.h"
@@ -63,6 +64,9 @@ TEST(AdvLoader, YIsNegatedForCharacterAndMoveRecordsOnlyAndUnknownKindsAreSingle
   EXPECT_EQ(as<TevScriptAdvChara>(r, 0).x, 30);
   EXPECT_EQ(as<TevScriptCharaMove>(r, 1).y, -60);
   EXPECT_EQ(as<TevScriptCharaScale>(r, 2).y, 2);
+  // The one y without a negative: kept as it is rather than overflowing.
+  auto extreme = ParseAdvScript(words({2, 1, 1, 0, INT32_MIN}));
+  EXPECT_EQ(as<TevScriptAdvChara>(extreme, 0).y, INT32_MIN);
 }
 
 // Every kind of the schema, written with distinct words (counts of 1): a kept kind comes back
