@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "authoring/advc/advc.h"
 #include "src/script/adv_loader.h"
 
@@ -156,6 +158,9 @@ TEST(AdvTools, CompileDumpRoundTripAndNoOutputOnError) {
   std::ostringstream all;
   all << std::ifstream(dump).rdbuf();
   EXPECT_NE(all.str().find("\"problem\""), std::string::npos);
+  // A folder given as the file: refused with exit 1, not a crash.
+  status = std::system((bin + "/wardrobe-advdump " + dir.string() + " > " + dump + " 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   fs::remove_all(dir);
 }
 
