@@ -17,7 +17,7 @@
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 #include "tests/net/local_server.h"
-#include "tests/net_game/game_server.h"
+#include "tests/support/server_process.h"
 
 using wardrobe_test::LocalServer;
 
@@ -324,7 +324,7 @@ class TevHttpServer : public TevHttpTest {
  protected:
   static void SetUpTestSuite() {
 #ifdef WARDROBE_NET_GAME_SERVER
-    server = new wardrobe_test::GameServer();
+    server = new wardrobe_test::SqliteServer();
 #endif
   }
   static void TearDownTestSuite() {
@@ -354,9 +354,9 @@ class TevHttpServer : public TevHttpTest {
     return form;
   }
 
-  static wardrobe_test::GameServer* server;
+  static wardrobe_test::SqliteServer* server;
 };
-wardrobe_test::GameServer* TevHttpServer::server = nullptr;
+wardrobe_test::SqliteServer* TevHttpServer::server = nullptr;
 
 TEST_F(TevHttpServer, VersionAnswersTheGameVersion) {
   ASSERT_EQ(Shop("Version"), RESULT_ERROR_NO_NON);
