@@ -264,21 +264,17 @@ TEST_F(RecordTest, FlagBitsSetClearAndCheck) {
 }
 
 TEST_F(RecordTest, FlagRecordsWithoutAnArrayOrOutsideItChangeNothing) {
-  std::vector<std::string> lines;
-  engine::log::setMinimumLevel(engine::log::Level::Debug);
-  auto previous = engine::log::setSink([&](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
+  wardrobe_test::LogCapture log(engine::log::Level::Debug);
   PlaySource("define flag seen 37\nset seen\nif seen goto done\n" + Narrate("one") + "label done\n" + Narrate("two"));
   Frame();
   EXPECT_EQ(Shown(), "one");
   int flagged = 0;
-  for (const auto& l : lines) flagged += l.find("エラー FLAG USED") != std::string::npos;
+  for (const auto& l : log.lines()) flagged += l.find("エラー FLAG USED") != std::string::npos;
   EXPECT_EQ(flagged, 2);
   // A bit beyond the array is refused rather than written past its end.
   auto small = std::make_shared<std::vector<int32_t>>(1, 0);
   script->SetFlagArray(small);
   script->SetScript("advT", "textT", small);
-  engine::log::setSink(previous);
-  engine::log::setMinimumLevel(engine::log::Level::Info);
 }
 
 TEST_F(RecordTest, FlagBitOutsideTheArrayIsRefused) {
