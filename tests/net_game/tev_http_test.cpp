@@ -410,8 +410,8 @@ class TevHttpServerErrors : public TevHttpTest {
     std::string addCode = std::string(std::getenv("WARDROBE_BIN_DIR")) +
                           "/wardrobe-server admin --db " + db + " add-code SPENT-1 5 0";
     if (std::system(addCode.c_str()) != 0) return;
-    server = new wardrobe_test::GameServer(
-        {"--db", db, "--limit-create", "1", "--rate-window", "86400"});
+    server = new wardrobe_test::ServerProcess(
+        db, {"--log-requests", "0", "--limit-create", "1", "--rate-window", "86400"}, dir + "/server.log");
 #endif
   }
   static void TearDownTestSuite() {
@@ -437,7 +437,7 @@ class TevHttpServerErrors : public TevHttpTest {
   }
 
   static inline std::string dir;
-  static inline wardrobe_test::GameServer* server = nullptr;
+  static inline wardrobe_test::ServerProcess* server = nullptr;
 };
 
 TEST_F(TevHttpServerErrors, EachErrorTheServerSendsShowsItsMessage) {
