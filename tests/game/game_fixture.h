@@ -18,7 +18,7 @@
 #include "src/state/global_data.h"
 #include "tests/frame/frame_fixture.h"
 
-class GameTest : public FrameTest {
+class GameSceneTest : public FrameTest {
  protected:
   // Boots, then enters the game scene; with skipStories the story-skip setting is on.
   void StartGame(bool skipStories = true, int width = 540, int height = 960) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST_F(GameTest, AFreshSaveStartsInRoomOneWithTheOpeningAndThenTheHowToPlayPages) {
+TEST_F(GameSceneTest, AFreshSaveStartsInRoomOneWithTheOpeningAndThenTheHowToPlayPages) {
   StartGame(false);
   ASSERT_TRUE(RunUntil([&] { return Game()->m_phase == GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE + 2; }));
   EXPECT_EQ(Game()->m_scriptNo, 1);
@@ -33,7 +33,7 @@ TEST_F(GameTest, AFreshSaveStartsInRoomOneWithTheOpeningAndThenTheHowToPlayPages
   EXPECT_TRUE(SavedFlag("FLAG_ID_SCRIPT_001"));
 }
 
-TEST_F(GameTest, NewGameOnTheTitleLeadsIntoTheGame) {
+TEST_F(GameSceneTest, NewGameOnTheTitleLeadsIntoTheGame) {
   StartAtTitle();
   auto title = [&](const std::string& path) {
     engine::Scene* scene = eng->scenes().find("TitleScene");
@@ -50,7 +50,7 @@ TEST_F(GameTest, NewGameOnTheTitleLeadsIntoTheGame) {
   EXPECT_EQ(BgNo(), 1);
 }
 
-TEST_F(GameTest, StorySkipGoesStraightToRoomOneAndThePages) {
+TEST_F(GameSceneTest, StorySkipGoesStraightToRoomOneAndThePages) {
   StartGame(true);
   ASSERT_TRUE(UntilFreePlay());
   EXPECT_EQ(BgNo(), 1);
@@ -58,7 +58,7 @@ TEST_F(GameTest, StorySkipGoesStraightToRoomOneAndThePages) {
   EXPECT_TRUE(At("Menu/Info/Page0")->activeInHierarchy());
 }
 
-TEST_F(GameTest, TheArrowsFollowTheRoomsNeighbours) {
+TEST_F(GameSceneTest, TheArrowsFollowTheRoomsNeighbours) {
   SaveProgress({FLAG_ID_SCRIPT_001}, 1);
   StartGame();
   ASSERT_TRUE(UntilFreePlay());
@@ -80,14 +80,14 @@ TEST_F(GameTest, TheArrowsFollowTheRoomsNeighbours) {
   EXPECT_EQ(BgNo(), 13);
 }
 
-TEST_F(GameTest, ASavedRoomTheSceneDoesNotHoldStartsInRoomOne) {
+TEST_F(GameSceneTest, ASavedRoomTheSceneDoesNotHoldStartsInRoomOne) {
   SaveProgress({FLAG_ID_SCRIPT_001}, 900);
   StartGame();
   ASSERT_TRUE(UntilFreePlay());
   EXPECT_EQ(BgNo(), 1);
 }
 
-TEST_F(GameTest, TapsDuringTheInputBlockReachNothing) {
+TEST_F(GameSceneTest, TapsDuringTheInputBlockReachNothing) {
   SaveProgress({FLAG_ID_SCRIPT_001}, 1);
   StartGame();
   ASSERT_TRUE(UntilFreePlay());
@@ -101,7 +101,7 @@ TEST_F(GameTest, TapsDuringTheInputBlockReachNothing) {
   EXPECT_EQ(BgNo(), 17);
 }
 
-TEST_F(GameTest, ARemarkShowsForTwoSecondsAndARoomChangeClearsTheLine) {
+TEST_F(GameSceneTest, ARemarkShowsForTwoSecondsAndARoomChangeClearsTheLine) {
   SaveProgress({FLAG_ID_SCRIPT_001}, 1);
   StartGame();
   ASSERT_TRUE(UntilFreePlay());
@@ -117,7 +117,7 @@ TEST_F(GameTest, ARemarkShowsForTwoSecondsAndARoomChangeClearsTheLine) {
   EXPECT_TRUE(InfoText().empty());
 }
 
-TEST_F(GameTest, EnteringTheGardenRoomWithStorySkipResetsTheDialsOfRoomsFiftyFiveToFiftySeven) {
+TEST_F(GameSceneTest, EnteringTheGardenRoomWithStorySkipResetsTheDialsOfRoomsFiftyFiveToFiftySeven) {
   SaveProgress({FLAG_ID_SCRIPT_001, FLAG_ID_BG071_CLEAR, FLAG_ID_BG026_CLEAR}, 56);
   StartGame();
   ASSERT_TRUE(UntilFreePlay());
@@ -135,7 +135,7 @@ TEST_F(GameTest, EnteringTheGardenRoomWithStorySkipResetsTheDialsOfRoomsFiftyFiv
   EXPECT_EQ(dial->m_select->m_num[0], 0);
 }
 
-TEST_F(GameTest, ToTitleIsIgnoredDuringAScriptAndLeavesFromFreePlay) {
+TEST_F(GameSceneTest, ToTitleIsIgnoredDuringAScriptAndLeavesFromFreePlay) {
   StartGame(false);
   ASSERT_TRUE(RunUntil([&] { return Game()->m_phase == GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE + 2; }));
   Game()->ToTitle();

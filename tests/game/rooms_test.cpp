@@ -45,7 +45,7 @@ const LockCase kLocks[] = {
      {{"Card0", 1}, {"Card1", 1}}, FLAG_ID_BG068_CLEAR, 35, {FLAG_ID_CLEAR, FLAG_ID_SCRIPT_SP_001}},
 };
 
-class RoomTest : public GameTest {
+class RoomTest : public GameSceneTest {
  protected:
   void StartIn(int room, std::initializer_list<FLAG_ID> flags = {}) {
     SaveProgress({FLAG_ID_SCRIPT_001}, room);

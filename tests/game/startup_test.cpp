@@ -28,7 +28,7 @@ class TestMemo : public engine::Component, public GameMemoPages {
   void MemoStart(int) override {}
 };
 
-class StartupTest : public GameTest {
+class StartupTest : public GameSceneTest {
  protected:
   // Enters the game with a stand-in memo pad wired before the pages are read.
   TestMemo* StartWithMemo() {
