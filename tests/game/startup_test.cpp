@@ -84,6 +84,20 @@ TEST_F(StartupTest, AProgressSaveAskedWhileMemoPagesAreWrittenGoesBeforeTheNextP
   EXPECT_TRUE(SavedFlag("FLAG_ID_BG052_CLEAR"));
 }
 
+TEST_F(StartupTest, AnImmediateSaveWhileAnotherWriteRunsWaitsForItAndIsNotLost) {
+  SaveProgress({FLAG_ID_SCRIPT_001}, 1);
+  StartGame();
+  ASSERT_TRUE(UntilFreePlay());
+  GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);
+  Game()->RequestImmediateSave();
+  TevFile* first = Game()->m_file.get();
+  GlobalData::SetFlag(FLAG_ID_BG053_CLEAR);
+  Game()->RequestImmediateSave();  // the first write may still run: this one waits for it
+  EXPECT_TRUE(Game()->m_file.get() == first || first->IsEnd());
+  EXPECT_TRUE(SavedFlag("FLAG_ID_BG052_CLEAR"));
+  EXPECT_TRUE(SavedFlag("FLAG_ID_BG053_CLEAR"));
+}
+
 TEST_F(StartupTest, ASceneFileWithAMissingReferenceFailsNamingTheNodeAndField) {
   StartAtTitle();
   std::ifstream in(std::string(std::getenv("WARDROBE_ASSET_DIR")) + "/scenes/GameMainScene.json");
