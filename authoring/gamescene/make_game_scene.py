@@ -217,8 +217,8 @@ def room_prefab(r):
     me = f"{name}#{cls}"
     fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"]}
     kids = [node("Picture", (0, 0), (540, 720), [image(f"art/game/game_room_area{r['area']}.png")]),
-            node("Caption", (0, 300), (500, 96), [image("art/game/game_bar.png")],
-                 [text_node("Text", r.get("view", ""), (0, 0), (480, 84), 17)])]
+            node("Caption", (-78, 300), (370, 100), [image("art/game/game_bar.png")],
+                 [text_node("Text", r.get("view", ""), (0, 0), (350, 90), 15)])]
     spots = []  # (name, caption, method, arg)
     for h in r.get("hotspots", []):
         idx = h.get("index")
@@ -363,20 +363,22 @@ def room_prefab(r):
             checks = lock["checks"]
             marks = []
             for k, _ in enumerate(checks):
-                kids.append(node(f"Check{k}", (-120 + 120 * k, -100), (80, 80),
+                kids.append(node(f"Check{k}", (0 + 90 * k, -100), (80, 80),
                                  [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
                                  [node("Ok", (0, 0), (80, 80), [image("art/game/game_ok.png")], active=False),
                                   node("Ng", (0, 0), (80, 80), [image("art/game/game_ng.png")], active=False)]))
                 marks.append(f"{name}/Check{k}#Animator")
             judges = []
             for j, pose in enumerate(("Neutral", "Pleased", "Disappointed")):
-                kids.append(node(f"Judge{pose}", (150, 80), (160, 160), [image("art/game/game_judge.png")],
+                kids.append(node(f"Judge{pose}", (180, 60), (150, 150), [image("art/game/game_judge.png")],
                                  [text_node("Face", ("", "^_^", "..")[j], (0, -2), (100, 40), 28)], active=(j == 0)))
                 judges.append(f"{name}/Judge{pose}")
-            kids.append(node("Comment", (0, 200), (480, 120), [label("", 22)]))
+            kids.append(node("Comment", (-60, 170), (400, 130), [label("", 20)]))
+            kids.append(node("Cat", (-170, -120), (150, 195), [image("art/chara/chara1_body.png")],
+                             [node("Face", (0, 0), (150, 195), [image("art/chara/chara1_face1.png")])]))
             kids.append(node("CheckButton", (0, -210), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
                              [text_node("Text", "", (0, 2), (220, 60), 26)]))
-            kids.append(node("CheckCaption", (-150, -30), (200, 40), [label("", 22)]))
+            kids.append(node("CheckCaption", (90, -40), (260, 40), [label("", 22)]))
             fields.update({"m_marubatuAnim": marks, "m_kind": [c["kind"] for c in checks], "m_no": [c["no"] for c in checks],
                            "m_comment": f"{name}/Comment#Label", "m_btnText": f"{name}/CheckButton/Text#Label",
                            "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],
