@@ -152,3 +152,44 @@ TEST_F(GameSceneTest, ToTitleIsIgnoredDuringAScriptAndLeavesFromFreePlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up by progress: which script plays first, and the dress-up tutorial's state.
+struct StartCase {
+  const char* name;
+  std::vector<FLAG_ID> flags;
+  int script;  // -1: none, straight to free play
+  bool tutorial;
+  bool dressUp;
+};
+
+const StartCase kStarts[] = {
+    {"new_game", {}, 1, false, false},
+    {"first_play", {FLAG_ID_SCRIPT_001}, -1, false, false},
+    {"clothes_taken", {FLAG_ID_SCRIPT_001, FLAG_ID_BG010_ITEM_UP}, -1, true, true},
+    {"after_story_two", {FLAG_ID_SCRIPT_001, FLAG_ID_BG010_ITEM_UP, FLAG_ID_SCRIPT_002}, -1, false, true},
+    {"second_play_begins", {FLAG_ID_SCRIPT_001, FLAG_ID_CLEAR, FLAG_ID_TUTORIAL}, 6, false, true},
+    {"second_play", {FLAG_ID_SCRIPT_001, FLAG_ID_CLEAR, FLAG_ID_SCRIPT_SP_001, FLAG_ID_TUTORIAL}, -1, false, true},
+};
+
+class StartTest : public GameSceneTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartTest, TheSavedProgressPicksTheFirstScriptAndTheTutorial) {
+  const StartCase& c = GetParam();
+  for (FLAG_ID f : c.flags) GlobalData::SetFlag(f);
+  StartGame();
+  int first = -1;
+  ASSERT_TRUE(RunUntil([&] {
+    if (Game()->m_phase >= GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE && first < 0) first = Game()->m_scriptNo;
+    return Game()->m_phase == GAME_PARENT_SCENE_WAIT_PHASE;
+  }, 900));
+  EXPECT_EQ(first, c.script);
+  EXPECT_EQ(At("Tuto")->activeSelf(), c.tutorial);
+  EXPECT_EQ(Game()->m_okigaeBtn->interactable, c.dressUp);
+  EXPECT_EQ(At("Card")->activeSelf(), GlobalData::IsFlag(FLAG_ID_CLEAR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, StartTest, ::testing::ValuesIn(kStarts), [](const auto& info) { return info.param.name; });
+
+}  // namespace
