@@ -133,6 +133,10 @@ void GameMainScene::update(float dt) {
   }
 }
 
+bool GameMainScene::IsSaving() const {
+  return m_saveGameData || m_saveMemoData || (m_file && !m_file->IsEnd()) || (m_memoFile && !m_memoFile->IsEnd());
+}
+
 void GameMainScene::ServiceSaves() {
   if (m_file && !m_file->IsEnd()) return;
   if (m_memoFile && !m_memoFile->IsEnd()) return;

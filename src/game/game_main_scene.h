@@ -145,6 +145,8 @@ class GameMainScene : public ParentScene {
   // Progress and memo writes: the immediate progress write of a pickup or a drawer goes
   // through here too, so it waits for a running write instead of overlapping it.
   void RequestImmediateSave() { m_saveGameData = true; ServiceSaves(); }
+  // A progress or memo write is running or waiting to start.
+  bool IsSaving() const;
   bool IsScriptPlaying() const { return m_phase >= GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE; }
   int ScriptCondValue() const override { return 0; }
   // "bgNo" (the room on screen) and "phase".

@@ -80,7 +80,7 @@ class GameSceneTest : public FrameTest {
   // "save.bin" of the data folder as `wardrobe-save dump` prints it, once the last write ended.
   nlohmann::json DumpSave() {
     Frame();  // a write requested in this frame starts in the next
-    EXPECT_TRUE(RunUntil([&] { return !Game()->m_file || Game()->m_file->IsEnd(); }));
+    EXPECT_TRUE(RunUntil([&] { return !Game()->IsSaving(); }));
     std::string cmd = std::string(WARDROBE_TEST_BIN_DIR) + "/wardrobe-save dump " + (data.path() / "save.bin").string();
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -173,6 +173,8 @@ const StartCase kStarts[] = {
     {"second_play", {FLAG_ID_SCRIPT_001, FLAG_ID_CLEAR, FLAG_ID_SCRIPT_SP_001, FLAG_ID_TUTORIAL}, -1, false, true},
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartTest : public GameSceneTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartTest, TheSavedProgressPicksTheFirstScriptAndTheTutorial) {

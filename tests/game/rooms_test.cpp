@@ -23,6 +23,8 @@ struct LockCase {
   std::initializer_list<FLAG_ID> before;
 };
 
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::pair<std::string, int>> Dials(std::initializer_list<int> taps) {
   std::vector<std::pair<std::string, int>> out;
   int k = 0;
@@ -216,6 +218,8 @@ const ExitCase kExits[] = {
     {"eleven_cards", Plus(kTenCards, {FLAG_ID_BG051_ITEM_DOWN2, FLAG_ID_SCRIPT_SP_002}), true, 8, FLAG_ID_SCRIPT_SP_003,
      true},
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitTest : public RoomTest, public ::testing::WithParamInterface<ExitCase> {};
 

@@ -73,8 +73,7 @@ TEST_F(StartupTest, AProgressSaveAskedWhileMemoPagesAreWrittenGoesBeforeTheNextP
   Game()->StartGameSave();
   ASSERT_TRUE(RunUntil([&] { return !Game()->m_saveGameData; }));
   EXPECT_LE(Game()->m_memoSaveNo, 2);  // the progress went before the next page
-  ASSERT_TRUE(RunUntil([&] { return !Game()->m_saveMemoData && Game()->m_file->IsEnd(); }));
-  Frames(5);
+  ASSERT_TRUE(RunUntil([&] { return !Game()->IsSaving(); }));
   for (int page = 0; page < GameMainScene::MEMO_MAX; ++page)
     EXPECT_EQ(ReadFile(GameMainScene::MemoFileName(page)).size(), 24u) << page;
   std::vector<uint8_t> page4 = ReadFile("memo4.bin");
