@@ -162,6 +162,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
 
   if (Status s = init(engine); !s) {
     log::error(s.error().message);
+    quit();  // a failed start runs no frames
     return Next::Exit;
   }
 

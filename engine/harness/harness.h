@@ -1,23 +1,11 @@
 // The automation harness: a small script language that drives the game frame by frame, the
 // way a player would (taps, drags, keys, typing), and checks what it shows.
 //
-//   frames N                    run N frames
-//   tap PATH                    press and release the primary pointer on a node's centre
-//   drag PATH DX DY             press on a node, move by (DX, DY) screen pixels, release
-//   key NAME                    press and release a key ("Return", "Backspace", "A", ...)
-//   type TEXT                   type text (quote it when it has spaces)
-//   until CONDITION [within N]  run frames until the condition holds (default within 600)
-//   expect CONDITION            fail unless the condition holds now
-//   screenshot FILE.png         save the last presented frame
-//   dump FILE.json              write {"scenes", "tree", "state"} as JSON
-//   instantiate PREFAB          add an instance of a prefab (asset path without ".json") to the
-//                               root scene; fails when it cannot be built
-//   quit [STATUS]               end the run
-// Conditions: "exists PATH", "active PATH", "inactive PATH", "scene NAME", "text PATH = TEXT",
-// "text PATH ~ TEXT" (contains), "state POINTER = JSON" (a JSON pointer into the dump's
-// "state"), each optionally preceded by "not". PATH is a node path from a scene root, names
-// separated by "/"; a single name finds the first active node of that name. Lines starting with
-// "#" are comments.
+//
+// Its commands and conditions, with their usage, are the keyword tables in harness.cpp;
+// Harness::usage() prints them (the program's --help). Lines starting with "#" are comments;
+// "double quoted" words may hold spaces. A failed expectation, an until that runs out or a
+// script error ends the run with status 1, naming the line.
 #pragma once
 
 #include <filesystem>
