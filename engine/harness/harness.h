@@ -1,7 +1,6 @@
 // The automation harness: a small script language that drives the game frame by frame, the
 // way a player would (taps, drags, keys, typing), and checks what it shows.
 //
-//
 // Its commands and conditions, with their usage, are the keyword tables in harness.cpp;
 // Harness::usage() prints them (the program's --help). Lines starting with "#" are comments;
 // "double quoted" words may hold spaces. A failed expectation, an until that runs out or a
