@@ -164,10 +164,10 @@ void GameMainScene::StepStartUp() {
       if (QuizData* quiz = m_quiz.get()) quiz->SetScene(*this);
       if (ItemList* list = m_itemList.get()) list->SetScene(*this);
       if (DetailWindow* window = m_detailWindow.get()) window->SetScene(*this);
+      // The answer content is the viewer's: without a viewer there is nothing to load it for.
       std::string key = GlobalData::IsFlag(FLAG_ID_CLEAR) ? "Answer2" : "Answer1";
       engine::Assets* assets = engine().service<engine::Assets>();
-      engine::Node* parent = m_answer ? &m_answer->node() : &node();
-      if (assets) m_answerLoad = assets->instantiate(key, parent);
+      if (assets && Answer()) m_answerLoad = assets->instantiate(key, &m_answer->node());
       else m_answerDone = true;
       m_cardNum = GlobalData::GetCardNum();
       Show(m_card, GlobalData::IsFlag(FLAG_ID_CLEAR));
