@@ -146,7 +146,11 @@ TEST_F(GameSceneTest, ToTitleIsIgnoredDuringAScriptAndLeavesFromFreePlay) {
     if (engine::Node* choice = At("Story/ScriptLayer/Select/Button0"); choice && choice->activeInHierarchy()) Tap(*choice);
     return Game()->m_phase == GAME_PARENT_SCENE_WAIT_PHASE;
   }, 6000));
-  Game()->ToTitle();
+  // The pages of the opening first, then the menu's way to the title.
+  while (engine::Node* next = Find("Next")) Tap(*next);
+  TapGame("Toolbar/MenuButton");
+  ASSERT_TRUE(RunUntil([&] { return At("Menu/Panel/Card/TitleButton")->activeInHierarchy(); }));
+  TapGame("Menu/Panel/Card/TitleButton");
   EXPECT_EQ(Game()->m_phase, GAME_PARENT_SCENE_END_BO_WAIT_PHASE);
   EXPECT_TRUE(WaitForTitle());
 }
