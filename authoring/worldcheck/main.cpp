@@ -33,9 +33,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> problems;
   worldcheck::World world = worldcheck::ParseWorld(roomsText, problems);
   std::vector<worldcheck::OutfitRow> outfits = worldcheck::ParseOutfits(kigaeText, problems);
-  if (problems.empty()) problems = worldcheck::CheckWorld(world, outfits);
+  worldcheck::PlayStats stats;
+  if (problems.empty()) problems = worldcheck::CheckWorld(world, outfits, stats);
   for (const std::string& p : problems) std::printf("%s\n", p.c_str());
   if (!problems.empty()) return 1;
-  std::printf("world ok: %zu rooms, both plays can be completed\n", world.rooms.size());
+  std::printf("world ok: %zu rooms, both plays can be completed in every order (%zu first-play "
+              "states, %zu ways to end it, %zu second-play states)\n",
+              world.rooms.size(), stats.firstStates, stats.firstEnds, stats.secondStates);
   return 0;
 }

@@ -116,7 +116,8 @@ Lock ReadLock(Reader& r, const json& j) {
   l.play = r.Text(j, "play");
   if (j.contains("clues") && j["clues"].is_array()) {
     for (const json& c : j["clues"]) {
-      l.clues.push_back({r.Int(c, "room"), r.Text(c, "object"), r.Text(c, "sees")});
+      l.clues.push_back({r.Int(c, "room"), r.Text(c, "object"), r.Text(c, "sees"),
+                         r.Int(c, "behind", -1), r.Text(c, "under") == "lid"});
     }
   }
   l.solution = r.Text(j, "solution");
@@ -139,6 +140,7 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
       hs.object = r.Text(h, "object");
       hs.to = r.Int(h, "to");
       hs.curtain = r.Int(h, "curtain", -1);
+      hs.behind = r.Int(h, "behind", -1);
       if (h.contains("toWhen") && h["toWhen"].is_object()) {
         hs.altFlag = r.Text(h["toWhen"], "flag");
         hs.altTo = r.Int(h["toWhen"], "to");
@@ -182,6 +184,15 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
 const Room* World::Find(int no) const {
   for (const Room& r : rooms) {
     if (r.no == no) return &r;
+  }
+  return nullptr;
+}
+
+const OutfitRow* InGameRow(const std::vector<OutfitRow>& outfits, int kind, int no) {
+  int j = 0;
+  for (const OutfitRow& row : outfits) {
+    if (row.kind != kind + 1) continue;
+    if (++j == no) return &row;
   }
   return nullptr;
 }
