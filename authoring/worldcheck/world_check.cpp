@@ -60,6 +60,7 @@ class Checker {
     CheckDoors();
     CheckLocks();
     CheckCardRooms();
+    CheckCovers();
     CheckOutfitTable();
     CheckRemarks();
     CheckMarks();
@@ -350,6 +351,30 @@ class Checker {
       if (r.lock && !lockRooms.count(r.no)) Problem(r.no, "is not a lock room");
       if (lockRooms.count(r.no) && r.lock && r.back != r.lock->to && r.lock->device != "outfit") {
         Problem(r.no, "the back arrow should return to the drawer room " + std::to_string(r.lock->to));
+      }
+    }
+  }
+
+  // What a curtain covers must be a curtain of that room; only a card room has a lid.
+  void CheckCovers() {
+    auto hasCurtain = [&](int room, int curtain) {
+      const Room* r = world_.Find(room);
+      return r && std::any_of(r->hotspots.begin(), r->hotspots.end(), [&](const Hotspot& h) { return h.curtain == curtain; });
+    };
+    for (const Room& r : world_.rooms) {
+      for (const Hotspot& h : r.hotspots) {
+        if (h.behind >= 0 && !hasCurtain(r.no, h.behind)) {
+          Problem(r.no, "hotspot " + h.object + " is behind curtain " + std::to_string(h.behind) + ", which the room does not have");
+        }
+      }
+      if (!r.lock) continue;
+      for (const Clue& c : r.lock->clues) {
+        if (c.behind >= 0 && !hasCurtain(c.room, c.behind)) {
+          Problem(r.no, "clue " + c.object + " is behind curtain " + std::to_string(c.behind) + " of room " + std::to_string(c.room) + ", which has none");
+        }
+        if (c.underLid && world_.Find(c.room)->cardFlag.empty()) {
+          Problem(r.no, "clue " + c.object + " is under a lid in room " + std::to_string(c.room) + ", which has none");
+        }
       }
     }
   }

@@ -132,6 +132,7 @@ class Explorer {
     Explore(Play::First, {State{}}, first);
     stats.firstStates = first.size();
     Analyse(Play::First, first, {});
+    CheckJudges(Play::First, first);
     CheckFirstPlayItems(first);
 
     std::vector<State> ends;
@@ -449,7 +450,7 @@ class Explorer {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) out += (out.empty() ? "" : ", ") + *it;
     if (out.empty()) out = "the start of the play";
     if (play == Play::Second && firstNodes_) {
-      out = "a first play of " + PathTo(*firstNodes_, endNode_[root], Play::First) + "; then " + out;
+      out = "a first play of (" + PathTo(*firstNodes_, endNode_[root], Play::First) + "), then " + out;
     }
     return out;
   }
@@ -461,13 +462,14 @@ class Explorer {
     for (int no = 1; no <= facts::kRoomCount; ++no) {
       const std::optional<PlayLock>& l = rooms_[no].lock;
       if (!l || l->play != play || s.flags.Has(l->flag)) continue;
-      std::string why = !reach[no] ? "out of reach" : "its clue or piece is missing";
+      if (reach[no] && Solvable(*l, s, play, reach)) continue;
+      std::string why = !reach[no] ? "out of reach" : "a piece or story missing";
       for (const PlayClue& c : l->clues) {
         if (reach[no] && !Visible(c, s, play, reach)) why = "clue " + c.what + " out of sight";
       }
       out += (out.empty() ? "" : "; ") + ("room " + std::to_string(no) + " " + why);
     }
-    return out.empty() ? "every lock is solved" : "unsolved: " + out;
+    return out.empty() ? "no lock is out of reach" : "cannot be solved: " + out;
   }
 
   void Analyse(Play play, const std::vector<Node>& nodes, const std::vector<State>& starts) {
@@ -495,8 +497,13 @@ class Explorer {
     for (int no = 1; no <= facts::kRoomCount; ++no) {
       const std::optional<PlayLock>& l = rooms_[no].lock;
       if (!l || l->play != play) continue;
-      std::vector<bool> open(nodes.size());
-      for (size_t i = 0; i < nodes.size(); ++i) open[i] = !nodes[i].state.flags.Has(l->flag);
+      std::vector<bool> open(nodes.size()), atLock(nodes.size());
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        open[i] = !nodes[i].state.flags.Has(l->flag);
+        atLock[i] = open[i] && nodes[i].reach[no];
+      }
+      // A lock the player can never come to again is a dead end, not a lost clue.
+      const std::vector<bool> canCome = Backward(nodes, atLock, open);
       for (const PlayClue& c : l->clues) {
         std::vector<bool> seen(nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -504,12 +511,29 @@ class Explorer {
         }
         const std::vector<bool> canSee = Backward(nodes, seen, open);
         for (size_t i = 0; i < nodes.size(); ++i) {
-          if (!open[i] || canSee[i]) continue;
+          if (!open[i] || canSee[i] || !canCome[i]) continue;
           problems_.push_back("room " + std::to_string(no) + ": its clue (" + c.what +
-                              ") can no longer be seen before the lock is solved, after " +
-                              PathTo(nodes, static_cast<int>(i), play));
+                              ") cannot be seen before the lock is solved, from " +
+                              PathTo(nodes, static_cast<int>(i), play) + " on");
           break;
         }
+      }
+    }
+  }
+
+  // An outfit check that never passes because a piece it asks for is never at hand where it is.
+  void CheckJudges(Play play, const std::vector<Node>& nodes) {
+    for (const Room& room : world_.rooms) {
+      const std::optional<PlayLock>& l = rooms_[room.no].lock;
+      if (!l || l->play != play || l->pieces.empty() || !room.lock) continue;
+      for (size_t k = 0; k < l->pieces.size(); ++k) {
+        const bool atHand = std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) {
+          return n.reach[room.no] && n.state.flags.Has(l->pieces[k]);
+        });
+        if (atHand) continue;
+        const OutfitCheck& c = room.lock->checks[k];
+        problems_.push_back("room " + std::to_string(room.no) + ": the judge asks for kind " + std::to_string(c.kind) +
+                            " piece " + std::to_string(c.no) + ", which the player cannot have found yet");
       }
     }
   }

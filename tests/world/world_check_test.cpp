@@ -60,7 +60,35 @@ const Broken kBroken[] = {
     {"UnreachableRoom", [](json& w) { RoomOf(w, 2)["left"] = 0; }, "room 3: unreachable"},
     {"ClueAfterLock",
      [](json& w) { RoomOf(w, 52)["lock"]["clues"][0]["room"] = 30; },
-     "room 52: its clue (room 30, flower pots on the cabinet) comes after it"},
+     "room 52: its clue (room 30, flower pots on the cabinet) cannot be seen before the lock is "
+     "solved, from the start of the play on"},
+    // The faults of the table before it was mended, one each.
+    {"ClueLostBehindClosedCorner",
+     [](json& w) {
+       RoomOf(w, 35)["left"] = 0;
+       RoomOf(w, 36)["right"] = 0;
+     },
+     "room 67: its clue (room 36, dice board) cannot be seen before the lock is solved"},
+    {"SillBehindTheCurtainThatStopsOpening",
+     [](json& w) { RoomOf(w, 28)["hotspots"][3]["behind"] = 1; },
+     "second play: only 10 of the 11 cards can be collected"},
+    {"NoteUnderTheLid",
+     [](json& w) { RoomOf(w, 66)["lock"]["clues"][0]["under"] = "lid"; },
+     "room 66: its clue (room 21, note on the lid) cannot be seen before the lock is solved"},
+    {"DeadEndWhenSolvedInTheWrongOrder",
+     [](json& w) { RoomOf(w, 57)["lock"]["clues"][0]["room"] = 30; },
+     "first play: dead end after solve room 52, empty drawer 0 of room 10"},
+    // The crown becomes optional, and a second-play clue sits behind the crown shelf, which
+    // closes for good once the crown is taken: only a first play that left it wins the second.
+    {"FirstPlayEndSpoilsSecondPlay",
+     [](json& w) {
+       RoomOf(w, 73)["lock"]["checks"][0] = {{"kind", 0}, {"no", 1}};
+       RoomOf(w, 69)["lock"]["clues"][0]["room"] = 41;
+     },
+     "second play: the true ending cannot be reached after a first play of (solve room 52"},
+    {"CurtainThatIsNotThere",
+     [](json& w) { RoomOf(w, 28)["hotspots"][2]["behind"] = 2; },
+     "room 28: hotspot window panes is behind curtain 2, which the room does not have"},
     {"SecondPlayClueBehindItsOwnDoor",
      [](json& w) { RoomOf(w, 69)["lock"]["clues"][0]["room"] = 14; },
      "room 69: its clue (room 14"},
