@@ -134,6 +134,10 @@ std::span<const int> PlainRooms();
 // The class a room carries: "QuizBG", "BG071" for the outfit checks 71 to 74, else BG + 3 digits.
 std::string ClassOf(int room);
 
+// Rooms whose class has one tap of its own that is neither a hotspot nor a drawer: the layered
+// painting (14) and the hat (47).
+std::span<const int> SingleTapRooms();
+
 // Cards that lie outside drawers (second play), by room.
 struct CardRoom {
   int room;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kPlainRooms[] = {3, 4, 5, 6, 7, 9, 15, 18, 23, 25, 29, 37, 38, 40, 45, 48, 49, 50};
 
+constexpr int kSingleTapRooms[] = {14, 47};
+
 constexpr CardRoom kCardRooms[] = {
     {11, FLAG_ID_BG011_ITEM}, {21, FLAG_ID_BG021_ITEM}, {30, FLAG_ID_BG030_ITEM}};
 
@@ -40,6 +42,7 @@ constexpr FLAG_ID kCards[] = {
 }  // namespace
 
 std::span<const int> PlainRooms() { return kPlainRooms; }
+std::span<const int> SingleTapRooms() { return kSingleTapRooms; }
 std::span<const CardRoom> CardRooms() { return kCardRooms; }
 std::span<const StoryRoom> StoryRooms() { return kStoryRooms; }
 std::span<const Item> Items() { return kItems; }
