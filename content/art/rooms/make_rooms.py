@@ -180,17 +180,298 @@ def _(v):
     v.place('remarks', [m['remark'] for m in v.room['remarks'] if 'pot' in m['object'] or 'flower' in m['object']][0], (30, 180, 480, 180))
 
 
+
+def end_item(v, r, body):
+    """The second play's object of the room, drawn as its own picture over the view."""
+    v.obj('m_endItem', r)
+    v.extra['endItem'] = body
+
+
+@clue(9)
+def _(v):
+    v.add(thing('table', 60, 420, 420, 160))
+    v.add(animal('bird', 150, 330, 80), rect(138, 395, 24, 25, WOOD, 4, 4))  # the bird lamp
+    v.place('remarks', 22, (70, 240, 160, 180))
+    v.add(rect(260, 200, 240, 210, CREAM, 14))  # the card: a frame colour goes with a thing
+    for i, (c, thing_) in enumerate([('red', 'clock'), ('blue', 'cup'), ('yellow', 'key')]):
+        y = 215 + i * 64
+        v.add(rect(275, y, 70, 56, 'none', 6, 9, COL[c]), shape(SHAPES[c], 310, y + 28, 14, COL[c], 3))
+        v.add(line(355, y + 28, 385, y + 28, 5))
+        if thing_ == 'clock':
+            v.add(mark('clock', 440, y + 28, 26))
+        elif thing_ == 'cup':
+            v.add(rect(418, y + 10, 40, 36, CREAM, 6, 4), path(f'M458,{y + 18} q14,10 0,20', 'none', 4))
+        else:
+            v.add(circle(425, y + 28, 12, COL['yellow'], 4), line(437, y + 28, 468, y + 28, 6), line(460, y + 28, 460, y + 40, 5))
+    v.place('remarks', 21, (260, 200, 240, 210))
+
+
+@clue(11)
+def _(v):
+    v.add(thing('frame', 250, 40, 260, 330))
+    v.add(animal('cat', 380, 250, 95))
+    v.add(poly([(305, 190), (305, 110), (340, 150), (380, 95), (420, 150), (455, 110), (455, 190)], COL['yellow']))
+    v.add(colour_mark('purple', 340, 162, 22), colour_mark('blue', 420, 162, 22))
+    v.place('remarks', 23, (250, 40, 260, 330))
+    v.add(thing('dummy', 40, 150, 190, 420))
+    v.place('card', None, (60, 150, 170, 420))
+    v.obj('m_nekutai', (110, 230, 50, 80))
+    v.extra['nekutai'] = poly([(135, 235), (155, 250), (145, 310), (135, 320), (125, 310), (115, 250)], COL['red'], 5)
+    v.obj('m_q', (30, 600, 60, 60)); v.obj('m_q', (100, 600, 60, 60)); v.obj('m_q', (170, 600, 60, 60))
+    end_item(v, (150, 190, 50, 50), poly(star_points(175, 215, 24), COL['yellow'], 5))
+
+
+@clue(14)
+def _(v):
+    v.add(thing('frame', 90, 60, 360, 460))
+    for i, s_ in enumerate(['square', 'circle', 'star', 'triangle']):  # bottom sheet first, top last
+        off = (3 - i) * 12
+        v.add(rect(120 + off, 90 + off, 300 - 2 * off, 400 - 2 * off, ['#FFFFFF', '#FFF6E8', '#FBEBD2', '#F6E0C0'][i], 8, 5))
+    v.add(shape('triangle', 270, 290, 100, CREAM, 6), text(150, 120, '1', 40))
+    v.place('tap', None, (90, 60, 360, 460))
+    # the sheets under the top one, as the pictures the taps uncover
+    for i, (n, s_) in enumerate([('2', 'star'), ('3', 'circle'), ('4', 'square')]):
+        v.extra[f'sheet{i + 2}'] = rect(120, 90, 300, 400, '#FFFFFF', 8, 5) + shape(s_, 270, 290, 100, CREAM, 6) + text(150, 120, n, 40)
+
+
+@clue(15)
+def _(v):
+    v.add(thing('window', 110, 60, 320, 300), thing('table', 40, 420, 460, 160))
+    v.add(animal('butterfly', 360, 150, 50))
+    v.place('remarks', 25, (300, 90, 120, 120))
+    v.add(circle(170, 330, 80, CREAM), line(170, 330, 170, 270, 7), line(170, 330, 128, 355, 7))  # seven o'clock
+    for h in range(12):
+        a = h * math.pi / 6
+        v.add(circle(170 + 64 * math.sin(a), 330 - 64 * math.cos(a), 4, INK, 0))
+    v.place('remarks', 24, (90, 250, 160, 160))
+
+
+@clue(21)
+def _(v):
+    v.add(thing('table', 30, 420, 480, 160))
+    for i in range(5):
+        x = 60 + i * 92
+        v.add(rect(x, 360, 56, 48, CREAM, 8), path(f'M{x + 56},372 q16,12 0,24', 'none', 5))
+    v.place('remarks', 28, (50, 350, 440, 64))
+    v.add(rect(170, 230, 200, 110, WOOD, 10), rect(160, 200, 220, 50, EDGE, 10))
+    v.place('card', None, (160, 200, 220, 140))
+    v.obj('m_hako', (160, 200, 220, 50))
+    v.obj('m_card', (200, 240, 140, 80))
+    v.extra['card'] = rect(230, 235, 80, 110, CREAM, 8) + poly(star_points(270, 290, 26), COL['yellow'], 4)
+    note = rect(40, 40, 460, 120, '#FFFFFF', 6, 4)
+    for i, what in enumerate(['bird', 'glass', 'shelf', 'shelf', 'glass']):
+        cx = 95 + i * 88
+        note += {'bird': animal('bird', cx, 100, 36), 'glass': rect(cx - 30, 68, 60, 64, '#BFD9EE', 4, 4) + animal('butterfly', cx, 100, 0.001),
+                 'shelf': rect(cx - 30, 68, 60, 64, DARK, 4, 4) + line(cx - 26, 100, cx + 26, 100, 4)}[what]
+    end_item(v, (40, 40, 460, 120), note)
+
+
+@clue(23)
+def _(v):
+    v.add(thing('shelf', 40, 60, 460, 510))
+    for i, a in enumerate(['bird', 'fish', 'butterfly', 'mouse']):
+        x = 70 + i * 75
+        v.add(rect(x, 90, 64, 150, [CREAM, '#E8D3B0', CREAM, '#E8D3B0'][i], 6), animal(a, x + 32, 160, 26))
+    v.place('remarks', 29, (60, 80, 310, 170))
+    v.add(rect(90, 290, 200, 130, CREAM, 8))  # the songbook: seven notes
+    for i, hgt in enumerate([1, 3, 5, 3, 2, 4, 1]):
+        v.add(circle(110 + i * 27, 405 - hgt * 20, 10, INK, 0))
+    v.place('remarks', 30, (80, 280, 220, 150))
+    v.add(animal('mouse', 420, 370, 60))
+    v.place('remarks', 31, (370, 300, 110, 130))
+
+
+@clue(29)
+def _(v):
+    v.add(thing('window', 40, 80, 460, 420))
+    for i, s_ in enumerate(['moon', 'cloud', 'sun']):
+        v.add(sky(s_, 120 + i * 150, 200, 60))
+    v.place('remarks', 34, (50, 120, 440, 160))
+
+
+@clue(30)
+def _(v):
+    v.add(thing('table', 30, 470, 480, 110), rect(100, 90, 340, 370, WOOD, 16))
+    for i, (a, c) in enumerate([('fish', 'blue'), ('bird', 'yellow'), ('mouse', 'green'), ('butterfly', 'red')]):
+        x, y = 120 + (i % 2) * 160, 110 + (i // 2) * 170
+        v.add(rect(x, y, 140, 150, COL[c], 8), shape(SHAPES[c], x + 118, y + 22, 13, INK if c == 'yellow' else CREAM, 3),
+              animal(a, x + 70, y + 80, 46))
+    v.place('remarks', 35, (100, 90, 340, 370))
+    v.place('card', None, (380, 480, 110, 80))
+    v.obj('m_card', (380, 480, 110, 80))
+    v.extra['card'] = rect(395, 470, 80, 100, CREAM, 8) + poly(star_points(435, 520, 26), COL['yellow'], 4)
+
+
+@clue(32)
+def _(v):
+    v.add(rect(120, 140, 300, 40, WOOD, 10))
+    for i in range(3):
+        x = 190 + i * 80
+        v.add(line(x, 180, x, 220, 6), circle(x, 250, 22, COL['yellow']), line(x, 272, x, 340, 9), line(x, 320, x + 18, 320, 7))
+    v.place('remarks', 36, (120, 130, 300, 240))
+
+
+@clue(33)
+def _(v):
+    v.add(line(40, 140, 500, 140, 8))
+    for i, c in enumerate(['red', 'blue', 'yellow', 'green']):
+        x = 100 + i * 113
+        v.add(path(f'M{x},{140} L{x - 45},{230} L{x + 45},{230} Z', COL[c], 7), shape(SHAPES[c], x, 205, 14, INK if c == 'yellow' else CREAM, 3))
+    v.place('remarks', 37, (40, 130, 460, 120))
+    body = animal('bird', 270, 330, 50) + rect(255, 370, 30, 20, COL['yellow'], 4, 4)
+    for i, c in enumerate(['yellow', 'green', 'red', 'blue']):  # the hops, in turn
+        v_ = i + 1
+        x = 100 + ['red', 'blue', 'yellow', 'green'].index(c) * 113
+        body += circle(x, 265, 16, CREAM, 4) + text(x, 266, str(v_), 22)
+    end_item(v, (200, 260, 140, 140), body)
+
+
+@clue(36)
+def _(v):
+    v.add(thing('armchair', 40, 300, 220, 280), thing('box', 320, 380, 180, 200))
+    v.place('hotspots', 'single', (320, 380, 180, 200))
+    v.obj('m_q', (120, 240, 60, 60))
+    board = rect(140, 40, 260, 180, CREAM, 12, 6)
+    for i, n in enumerate([4, 1, 6, 2, 5, 3]):
+        board += dice(n, 190 + (i % 3) * 80, 90 + (i // 3) * 80, 66)
+    end_item(v, (140, 40, 260, 180), board)
+
+
+@clue(37)
+def _(v):
+    v.add(thing('stairs', 40, 250, 460, 330))
+    for i in range(5):
+        v.add(bell(100 + i * 90, 520 - i * 66 - 40, 40 - i * 5))
+    v.place('remarks', 38, (40, 180, 460, 400))
+
+
+@clue(38)
+def _(v):
+    v.add(thing('frame', 30, 60, 240, 300))
+    v.add(path('M70,120 A80,60 0 0,1 230,120 Z', TERRA, 5))  # the bowl, on top: hung upside down
+    for (fr, x, y) in [('grape', 105, 200), ('apple', 195, 200), ('cherry', 105, 290), ('banana', 195, 290)]:
+        v.add(fruit(fr, x, y, 40))
+    v.place('remarks', 39, (30, 60, 240, 300))
+    poster = rect(290, 60, 220, 300, CREAM, 10)
+    for i, (a, b) in enumerate([('cat', 'fish'), ('bear', 'honey'), ('bird', 'nest'), ('bee', 'flower')]):
+        y = 100 + i * 68
+        def pic(n, x):
+            if n in ('cat', 'fish', 'bear', 'bird'):
+                return animal(n, x, y, 24)
+            return {'honey': rect(x - 18, y - 18, 36, 36, COL['yellow'], 8, 4), 'nest': path(f'M{x - 22},{y} A22,16 0 0,0 {x + 22},{y} Z', WOOD, 4),
+                    'bee': circle(x, y, 16, COL['yellow'], 4) + line(x - 6, y - 14, x - 6, y + 14, 4), 'flower': mark('flower', x, y, 20)}[n]
+        poster += pic(a, 350) + line(375, y, 425, y, 4) + pic(b, 450)
+    v.add(poster)
+    v.place('remarks', 40, (290, 60, 220, 300))
+
+
+@clue(39)
+def _(v):
+    v.add(thing('window', 60, 60, 420, 260), rect(130, 380, 280, 60, DARK, 20), line(270, 440, 270, 570, 9))
+    for i, ph in enumerate(['half', 'full', 'new', 'crescent']):
+        v.add(moon_phase(ph, 130 + i * 93, 190, 36))
+    v.place('remarks', 41, (60, 120, 420, 140))
+    v.obj('m_q', (20, 20, 60, 60))
+    flags = line(40, 360, 500, 360, 4)
+    for i, (c, p) in enumerate([('green', 'hearts'), ('red', 'dots'), ('yellow', 'stars'), ('blue', 'stripes')]):
+        flags += pattern(p, 60 + i * 115, 370, 95, 90, c) + shape(SHAPES[c], 60 + i * 115 + 78, 388, 11, INK if c == 'yellow' else CREAM, 3)
+    end_item(v, (40, 360, 460, 110), flags)
+
+
+def block(v, letter, colour, creature, remark):
+    v.add(rect(150, 250, 240, 240, WOOD, 16), rect(150, 250, 240, 240, 'none', 14, 16, COL[colour]),
+          text(270, 370, letter, 150), colour_mark(colour, 375, 265, 24), animal(creature, 440, 470, 40))
+    v.place('remarks', remark, (140, 240, 330, 270))
+
+
+CLUES[40] = lambda v: block(v, 'P', 'red', 'bird', 42)
+CLUES[45] = lambda v: block(v, 'A', 'blue', 'bear', 45)
+CLUES[50] = lambda v: block(v, 'L', 'yellow', 'cat', 50)
+
+
+@clue(43)
+def _(v):
+    frames = ''
+    for i, c in enumerate(['yellow', 'red', 'blue']):
+        x = 90 + i * 140
+        frames += rect(x, 60, 100, 120, CREAM, 8) + poly([(x + 30, 180), (x + 50, 200), (x + 70, 180)], COL[c], 4) + \
+            shape(SHAPES[c], x + 50, 120, 18, COL[c], 3)
+    end_item(v, (80, 60, 380, 150), frames)
+
+
+@clue(44)
+def _(v):
+    v.add(thing('window', 60, 40, 420, 300), rect(80, 360, 260, 60, DARK, 20), mark('moon', 130, 390, 26))
+    v.add(path('M320,460 L120,460', 'none', 8), poly([(120, 445), (90, 460), (120, 475)], INK, 0))
+    for i, n in enumerate('4321'):
+        v.add(text(140 + i * 55, 500, n, 40))
+    v.place('remarks', 43, (80, 350, 270, 180))
+    for i, c in enumerate(['red', 'blue', 'yellow']):
+        v.add(colour_mark(c, 390 + i * 40, 395, 20))
+    v.place('remarks', 44, (360, 360, 140, 80))
+    v.place('hotspots', 'single', (380, 460, 120, 110))
+    v.add(thing('box', 380, 460, 120, 110))
+
+
+@clue(46)
+def _(v):
+    for i, (what, count) in enumerate([('hat', 'star'), ('spool', 'spool'), ('coat', 'button')]):
+        x = 40 + i * 160
+        v.add(rect(x, 30, 140, 140, CREAM, 10))
+        v.add({'hat': mark('hat', x + 70, 100, 45), 'spool': mark('spool', x + 70, 100, 45), 'coat': mark('hanger', x + 70, 100, 45)}[what])
+        v.add({'star': poly(star_points(x + 70, 195, 18), COL['yellow'], 4), 'spool': mark('spool', x + 70, 195, 18),
+               'button': circle(x + 70, 195, 15, COL['yellow'], 4)}[count])
+    v.place('remarks', 46, (40, 30, 460, 190))
+    v.add(thing('table', 150, 520, 240, 60))
+    v.add(rect(210, 470, 120, 60, '#EED9BE', 12), line(230, 470, 240, 455, 3), line(300, 470, 310, 455, 3))
+    v.place('remarks', 91, (200, 455, 140, 80))
+    for i, h in enumerate(v.room['hotspots']):
+        x = 20 + i * 128
+        kinds = ['stand', 'shelf', 'stand', 'box']
+        v.add(thing(kinds[i], x + 10, 250, 108, 180))
+        v.place('hotspots', h['index'], (x + 10, 250, 108, 180))
+
+
+@clue(47)
+def _(v):
+    v.add(thing('stand', 170, 120, 200, 460))
+    v.place('tap', None, (150, 100, 240, 250))
+    v.obj('m_hat', (170, 100, 200, 120))
+    v.extra['hat'] = rect(180, 180, 180, 30, DARK, 8) + rect(215, 100, 110, 90, DARK, 10) + rect(215, 160, 110, 22, COL['red'], 4, 4) + \
+        ''.join(poly(star_points(240 + i * 30, 171, 9), COL['yellow'], 2) for i in range(3))
+    v.place('remarks', 47, (170, 220, 200, 100))
+
+
+@clue(48)
+def _(v):
+    v.add(thing('shelf', 60, 120, 420, 400))
+    for i in range(6):
+        x, y = 120 + (i % 3) * 150, 180 + (i // 3) * 133
+        v.add(mark('spool', x, y, 40))
+    v.place('remarks', 48, (60, 120, 420, 400))
+
+
+@clue(49)
+def _(v):
+    v.add(rect(150, 80, 240, 460, COL['blue'], 40))
+    for i in range(8):
+        v.add(circle(270, 120 + i * 54, 16, COL['yellow'], 4))
+    v.place('remarks', 49, (150, 80, 240, 460))
+
+
 def generic(v):
     """A view of the room's tap targets laid out in rows, each drawn as the thing it names."""
     taps = []
     for h in v.room.get('hotspots', []):
+        if str('single' if h.get('index') is None else h['index']) in v.lay.get('hotspots', {}):
+            continue
         taps.append(('hotspots', 'single' if h.get('index') is None else h['index'], h['object'], h.get('behind')))
     for m in v.room.get('remarks', []):
         if str(m['remark']) not in v.lay.get('remarks', {}):
             taps.append(('remarks', m['remark'], m['object'], m.get('behind')))
-    if v.room.get('card'):
+    if v.room.get('card') and 'card' not in v.lay:
         taps.append(('card', None, 'card', None))
-    if v.no in (14, 47):
+    if v.no in (14, 47) and 'tap' not in v.lay:
         taps.append(('tap', None, 'painting' if v.no == 14 else 'stand', None))
     if not taps:
         return
@@ -373,7 +654,7 @@ def build(room):
                 n = max(len(o.get('F') or []), len(o.get('S') or []))
                 for i in range(n):
                     v.obj(o['field'], (100 + i * 130, 60 if o['field'] == 'm_q1' else 140, 60, 60))
-            if o['field'] == 'm_endItem':
+            if o['field'] == 'm_endItem' and 'endItem' not in v.extra:
                 paper_star(v, 470, 90)
     return v
 
