@@ -48,9 +48,9 @@ def line(x1, y1, x2, y2, sw=5, stroke=INK):
 
 
 def text(x, y, s, size=64, fill=INK):
-    return (f'<text x="{f(x)}" y="{f(y)}" font-family="Noto Sans, sans-serif" font-weight="bold" '
-            f'font-size="{f(size)}" text-anchor="middle" dominant-baseline="central" '
-            f'fill="{fill}">{s}</text>')
+    # centred on (x, y): the baseline sits a third of the size below the middle
+    return (f'<text x="{f(x)}" y="{f(y + size * 0.36)}" font-family="Noto Sans, sans-serif" '
+            f'font-weight="bold" font-size="{f(size)}" text-anchor="middle" fill="{fill}">{s}</text>')
 
 
 def star_points(cx, cy, r, n=5, inner=0.45):

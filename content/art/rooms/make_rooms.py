@@ -261,7 +261,7 @@ def _(v):
     note = rect(40, 40, 460, 120, '#FFFFFF', 6, 4)
     for i, what in enumerate(['bird', 'glass', 'shelf', 'shelf', 'glass']):
         cx = 95 + i * 88
-        note += {'bird': animal('bird', cx, 100, 36), 'glass': rect(cx - 30, 68, 60, 64, '#BFD9EE', 4, 4) + animal('butterfly', cx, 100, 0.001),
+        note += {'bird': animal('bird', cx, 100, 36), 'glass': rect(cx - 30, 68, 60, 64, '#BFD9EE', 4, 4) + line(cx, 68, cx, 132, 4),
                  'shelf': rect(cx - 30, 68, 60, 64, DARK, 4, 4) + line(cx - 26, 100, cx + 26, 100, 4)}[what]
     end_item(v, (40, 40, 460, 120), note)
 
@@ -355,11 +355,7 @@ def _(v):
     poster = rect(290, 60, 220, 300, CREAM, 10)
     for i, (a, b) in enumerate([('cat', 'fish'), ('bear', 'honey'), ('bird', 'nest'), ('bee', 'flower')]):
         y = 100 + i * 68
-        def pic(n, x):
-            if n in ('cat', 'fish', 'bear', 'bird'):
-                return animal(n, x, y, 24)
-            return {'honey': rect(x - 18, y - 18, 36, 36, COL['yellow'], 8, 4), 'nest': path(f'M{x - 22},{y} A22,16 0 0,0 {x + 22},{y} Z', WOOD, 4),
-                    'bee': circle(x, y, 16, COL['yellow'], 4) + line(x - 6, y - 14, x - 6, y + 14, 4), 'flower': mark('flower', x, y, 20)}[n]
+        pic = lambda n, x: pair_picture(n, x, y, 24)
         poster += pic(a, 350) + line(375, y, 425, y, 4) + pic(b, 450)
     v.add(poster)
     v.place('remarks', 40, (290, 60, 220, 300))
@@ -387,16 +383,6 @@ def block(v, letter, colour, creature, remark):
 CLUES[40] = lambda v: block(v, 'P', 'red', 'bird', 42)
 CLUES[45] = lambda v: block(v, 'A', 'blue', 'bear', 45)
 CLUES[50] = lambda v: block(v, 'L', 'yellow', 'cat', 50)
-
-
-@clue(43)
-def _(v):
-    frames = ''
-    for i, c in enumerate(['yellow', 'red', 'blue']):
-        x = 90 + i * 140
-        frames += rect(x, 60, 100, 120, CREAM, 8) + poly([(x + 30, 180), (x + 50, 200), (x + 70, 180)], COL[c], 4) + \
-            shape(SHAPES[c], x + 50, 120, 18, COL[c], 3)
-    end_item(v, (80, 60, 380, 150), frames)
 
 
 @clue(44)
@@ -459,6 +445,248 @@ def _(v):
     v.place('remarks', 49, (150, 80, 240, 460))
 
 
+
+def marks_at(v, field, x, y, n, step=66):
+    for i in range(n):
+        v.obj(field, (x + i * step, y, 56, 56))
+
+
+def door_at(v, key, x, y, w, h, colour=DARK, field='hotspots'):
+    v.add(rect(x, y, w, h, colour, 14), rect(x + 16, y + 16, w - 32, h / 2 - 26, EDGE, 8, 4),
+          rect(x + 16, y + h / 2 + 8, w - 32, h / 2 - 26, EDGE, 8, 4), circle(x + w - 26, y + h / 2, 9, COL['yellow'], 4))
+    v.place(field, key, (x, y, w, h))
+
+
+def judge(v, cx, cy, r=40):
+    v.add(rect(cx - r * 1.1, cy + r * .8, r * 2.2, r * .6, COL['red'], 12), circle(cx, cy, r, COL['yellow']))
+    for dx, dy in ((-.3, -.3), (.3, -.3), (-.3, .3), (.3, .3)):
+        v.add(circle(cx + dx * r, cy + dy * r, r * .13, INK, 0))
+
+
+def ceiling_lamp(v, x, star=True):
+    v.add(line(x, 0, x, 70, 4), path(f'M{x - 40},110 Q{x},40 {x + 40},110 Z', COL['yellow'], 5))
+    if star:
+        end_item(v, (x + 20, 110, 50, 60), line(x + 45, 100, x + 45, 120, 3) + poly(star_points(x + 45, 140, 22), COL['yellow'], 5))
+
+
+@clue(1)
+def _(v):
+    ceiling_lamp(v, 270)
+    v.add(thing('frame', 330, 150, 170, 150))  # the framed painting
+    v.add(animal('cat', 415, 240, 40), rect(385, 185, 60, 22, COL['red'], 4, 3))
+    v.place('hotspots', 2, (330, 150, 170, 150))
+    # the open bedroom door, the dummy inside
+    v.add(rect(170, 200, 150, 380, '#E8D3B0', 6), rect(300, 200, 30, 380, DARK, 6))
+    v.add(thing('dummy', 190, 300, 110, 260))
+    v.place('hotspots', 1, (170, 200, 160, 380))
+    marks_at(v, 'm_q', 160, 130, 3, 60)
+    v.obj('m_nekutai', (230, 350, 30, 50))
+    v.extra['nekutai'] = poly([(245, 352), (258, 362), (252, 395), (245, 402), (238, 395), (232, 362)], COL['red'], 4)
+    v.add(thing('table', 20, 450, 140, 130), rect(40, 410, 80, 40, '#FFFFFF', 4, 4))
+    v.place('hotspots', 0, (20, 400, 140, 180))
+    v.add(thing('stand', 380, 340, 120, 240), path('M410,380 q30,40 60,0', 'none', 6))
+    v.place('remarks', 14, (380, 340, 120, 240))
+
+
+@clue(8)
+def _(v):
+    v.add(thing('bed', 10, 330, 200, 250), thing('table', 30, 260, 90, 70), animal('bird', 75, 230, 28))
+    v.place('hotspots', 0, (20, 190, 110, 140))
+    v.add(thing('chest', 140, 330, 130, 250))
+    v.place('hotspots', 1, (140, 330, 130, 250))
+    marks_at(v, 'm_q', 140, 260, 3, 45)
+    v.add(thing('dummy', 280, 200, 100, 380))
+    v.place('hotspots', 2, (280, 200, 100, 380))
+    v.obj('m_nekutai', (315, 260, 30, 50))
+    v.extra['nekutai'] = poly([(330, 262), (343, 272), (337, 305), (330, 312), (323, 305), (317, 272)], COL['red'], 4)
+    v.add(thing('chest', 390, 250, 140, 330))
+    v.place('hotspots', 3, (390, 250, 140, 330))
+    v.lay['objects']['m_q'].extend([[390 + i * 45, 180, 56, 56] for i in range(3)])
+    end_item(v, (20, 300, 40, 50), poly(star_points(35, 320, 18), COL['yellow'], 4))
+
+
+@clue(13)
+def _(v):
+    v.add(thing('frame', 30, 60, 200, 240), shape('triangle', 130, 180, 60, CREAM, 5))
+    v.place('hotspots', 0, (30, 60, 200, 240))
+    v.add(thing('window', 300, 60, 210, 200), thing('table', 290, 260, 230, 40))
+    v.place('hotspots', 1, (290, 60, 230, 240))
+    door_at(v, 2, 170, 320, 200, 260)
+    judge(v, 430, 520, 36)
+    v.obj('m_q', (242, 330, 56, 56))
+    end_item(v, (320, 430, 40, 50), poly(star_points(340, 450, 18), COL['yellow'], 4))
+
+
+@clue(17)
+def _(v):
+    v.add(thing('shelf', 20, 120, 160, 330))
+    v.place('hotspots', 0, (20, 120, 160, 330))
+    door_at(v, 1, 200, 200, 160, 380, COL['blue'])
+    v.obj('m_q', (252, 140, 56, 56))
+    end_item(v, (290, 380, 40, 50), poly(star_points(310, 400, 18), COL['yellow'], 4))
+    v.add(thing('table', 380, 480, 140, 100), rect(410, 440, 80, 40, WOOD, 8))
+    v.place('hotspots', 2, (380, 430, 140, 150))
+    v.add(thing('frame', 380, 120, 140, 180), animal('bear', 450, 230, 40))
+    v.place('hotspots', 3, (380, 120, 140, 180))
+
+
+@clue(24)
+def _(v):
+    v.add(thing('table', 20, 380, 240, 200))
+    for i, c in enumerate(['yellow', 'red', 'green', 'blue']):
+        v.add(colour_mark(c, 50 + i * 60, 350, 22))
+    v.place('hotspots', 0, (20, 320, 240, 260))
+    door_at(v, 1, 300, 180, 200, 400, COL['green'])
+    v.obj('m_q', (372, 120, 56, 56))
+    chart = rect(30, 60, 240, 230, CREAM, 10)
+    for i, sk in enumerate(['sun', 'moon', 'star', 'cloud']):
+        y = 88 + i * 52
+        for k in range(i + 1):
+            chart += circle(50 + k * 22, y, 7, INK, 0)
+        chart += line(150, y, 175, y, 4) + sky(sk, 225, y, 24)
+    end_item(v, (30, 60, 240, 230), chart)
+
+
+@clue(27)
+def _(v):
+    v.add(thing('window', 30, 80, 180, 220), rect(20, 70, 60, 240, COL['red'], 10), rect(160, 70, 60, 240, COL['red'], 10))
+    v.place('hotspots', 0, (20, 70, 200, 240))
+    door_at(v, 1, 230, 240, 130, 340)
+    v.obj('m_q', (267, 180, 56, 56))
+    end_item(v, (310, 420, 40, 50), poly(star_points(330, 440, 18), COL['yellow'], 4))
+    v.add(rect(380, 160, 150, 420, DARK, 14), rect(390, 175, 62, 390, COL['green'], 8, 4), rect(458, 175, 62, 390, COL['green'], 8, 4))
+    v.place('hotspots', 2, (380, 160, 150, 420))
+    v.add(path('M20,580 q30,-90 60,0', COL['green'], 5), path('M60,580 q30,-120 60,0', COL['green'], 5))
+
+
+def curtains(v, x, y, w, h, keys, room_open):
+    """Two closed curtains over an opening, and their open pictures for m_carten."""
+    half = w / 2
+    for i, key in enumerate(keys):
+        cx = x + i * half
+        v.add(rect(cx, y, half, h, COL['red'], 10))
+        for k in range(1, 4):
+            v.add(line(cx + k * half / 4, y + 10, cx + k * half / 4, y + h - 10, 4, '#B9473E'))
+        v.place('hotspots', key, (cx, y, half, h))
+        v.obj('m_carten', (cx, y, half, h))
+        gx = cx if i == 0 else cx + half - 50
+        v.extra[f'carten{i}'] = room_open(i) + rect(gx, y, 50, h, COL['red'], 10)
+
+
+@clue(28)
+def _(v):
+    def opened(i):
+        if i == 0:  # panes with stickers above, the sill below
+            return rect(40, 80, 230, 270, '#BFD9EE', 6) + ''.join(sky(s_, 100 + k * 70, 200, 26) for k, s_ in enumerate(['moon', 'cloud', 'sun'])) + \
+                rect(40, 350, 230, 130, WOOD, 6) + rect(100, 360, 110, 90, '#FFF0C8', 6, 4)
+        return rect(270, 80, 230, 400, '#BFD9EE', 6) + rect(270, 350, 230, 130, WOOD, 6) + \
+            rect(340, 290, 80, 70, COL['blue'], 12) + path('M420,300 l40,-30', 'none', 8)
+    v.add(rect(30, 70, 480, 420, WOOD, 10))
+    curtains(v, 40, 80, 460, 400, [0, 1], opened)
+    # behind the left curtain: the panes (29) above, the sill (30) below
+    v.place('hotspots', 2, (60, 100, 190, 230))
+    v.place('hotspots', 3, (60, 360, 190, 110))
+    v.place('remarks', 90, (320, 280, 130, 90))
+
+
+@clue(31)
+def _(v):
+    v.add(rect(60, 60, 420, 520, DARK, 16))
+
+    def opened(i):
+        x = 80 + i * 190
+        inside = rect(x, 80, 190, 480, '#E8D3B0', 6)
+        return inside + (line(x + 40, 200, x + 150, 200, 8) if i == 0 else line(x + 10, 140, x + 180, 140, 8))
+    curtains(v, 80, 80, 380, 480, [0, 1], opened)
+    end_item(v, (240, 20, 60, 60), poly(star_points(270, 50, 26), COL['yellow'], 5))
+
+
+@clue(34)
+def _(v):
+    places = [(0, 'shelf', (20, 60, 150, 230)), (1, 'door', (190, 60, 160, 260)), (4, 'window', (370, 60, 150, 200)),
+              (2, 'armchair', (20, 340, 150, 240)), (3, 'stairs', (190, 360, 160, 220)), (5, 'table', (370, 400, 150, 180))]
+    for key, kind, r in places:
+        v.add(thing(kind, *r))
+        v.place('hotspots', key, r)
+    v.add(poly([(60, 200), (95, 160), (130, 200)], COL['yellow']))  # the crown behind glass
+    marks_at(v, 'm_q', 380, 290, 3, 45)
+    v.lay['objects']['m_q'][2] = [95, 120, 56, 56]
+    end_item(v, (20, 20, 500, 40), ''.join(line(60 + k * 100, 0, 60 + k * 100, 20, 3) + poly(star_points(60 + k * 100, 36, 16), COL['yellow'], 4) for k in range(5)))
+
+
+@clue(43)
+def _(v):
+    v.add(thing('chest', 30, 300, 180, 280))
+    v.place('hotspots', 0, (30, 300, 180, 280))
+    marks_at(v, 'm_q', 30, 230, 3, 62)
+    door_at(v, 1, 240, 240, 130, 340)
+    v.add(circle(450, 200, 70, '#BFD9EE'), line(380, 200, 520, 200, 5), line(450, 130, 450, 270, 5))
+    v.place('hotspots', 2, (380, 130, 140, 140))
+    frames = ''
+    for i, c in enumerate(['yellow', 'red', 'blue']):
+        x = 40 + i * 120
+        frames += rect(x, 60, 90, 110, CREAM, 8) + poly([(x + 25, 170), (x + 45, 192), (x + 65, 170)], COL[c], 4) + \
+            shape(SHAPES[c], x + 45, 115, 18, COL[c], 3)
+    end_item(v, (40, 60, 330, 140), frames)
+
+
+
+@clue(3)
+def _(v):
+    v.add(thing('frame', 70, 120, 400, 320), path('M140,360 q130,40 260,0', '#BFD9EE', 5))
+    v.add(poly([(270, 180), (270, 330), (360, 330)], CREAM), poly([(255, 200), (255, 330), (190, 330)], CREAM),
+          path('M170,340 L370,340 L340,375 L200,375 Z', COL['red'], 5))
+    v.place('remarks', 15, (70, 120, 400, 320))
+
+
+@clue(4)
+def _(v):
+    v.add(rect(120, 90, 300, 400, '#FFFFFF', 12), rect(120, 90, 300, 70, COL['red'], 12))
+    for k in range(20):
+        x, y = 150 + (k % 5) * 60, 200 + (k // 5) * 70
+        v.add(circle(x, y + 6, 9, COL['pink'], 3), *[circle(x + dx, y - 10, 4, COL['pink'], 0) for dx in (-8, 0, 8)])
+    v.place('remarks', 16, (120, 90, 300, 400))
+
+
+@clue(6)
+def _(v):
+    v.add(thing('table', 40, 460, 460, 120), path('M150,300 Q270,120 390,300 Z', COL['red']),
+          circle(220, 240, 16, CREAM, 4), circle(320, 260, 12, CREAM, 4), rect(240, 300, 60, 160, CREAM, 12))
+    v.place('remarks', 19, (140, 170, 260, 290))
+
+
+@clue(7)
+def _(v):
+    v.add(thing('table', 40, 460, 460, 120), path('M210,460 L190,340 L350,340 L330,460 Z', COL['blue']))
+    for k, c in enumerate(['yellow', 'pink', 'white', 'orange']):
+        x = 200 + k * 45
+        v.add(line(270, 340, x, 230, 4, COL['green']), mark('flower', x, 220, 28))
+    v.place('remarks', 20, (160, 180, 220, 280))
+
+
+@clue(19)
+def _(v):
+    for k in range(3):
+        x = 40 + k * 160
+        v.add(rect(x, 140, 140, 180, '#FFFFFF', 8), thing('chest', x + 30, 170, 80, 120))
+        v.add(poly([(x + 70, 175 + k * 38), (x + 100, 190 + k * 38), (x + 70, 205 + k * 38)], COL['red'], 3))  # the drawer it means
+    v.lay.setdefault('objects', {})['m_q1'] = [[40 + k * 160 + 42, 340, 56, 56] for k in range(3)]
+    v.lay['objects']['m_q2'] = [[40 + k * 160 + 42, 410, 56, 56] for k in range(3)]
+    end_item(v, (200, 470, 140, 100), rect(200, 470, 140, 100, '#FFFFFF', 8) + poly(star_points(270, 520, 30), COL['yellow'], 4))
+
+
+@clue(20)
+def _(v):
+    v.add(rect(70, 80, 400, 400, '#3C4A66', 14), line(270, 80, 270, 480, 6), line(70, 280, 470, 280, 6))
+    for x, y in ((130, 140), (220, 200), (380, 130), (330, 230), (160, 380)):
+        v.add(poly(star_points(x, y, 12), COL['yellow'], 3))
+    v.add(shape('crescent', 400, 380, 40, COL['yellow'], 5))
+    v.place('remarks', 27, (70, 80, 400, 400))
+    v.obj('m_q', (230, 500, 80, 70))  # shown once the front door is opened: the garden lit for the party
+    v.extra['q'] = ''.join(circle(110 + k * 80, 450, 12, COL['yellow'], 4) for k in range(5))
+    end_item(v, (90, 490, 50, 50), poly(star_points(115, 515, 22), COL['yellow'], 4))
+
+
 def generic(v):
     """A view of the room's tap targets laid out in rows, each drawn as the thing it names."""
     taps = []
@@ -508,55 +736,118 @@ LOCK_MARK = {42: 'crown', 52: 'flower', 53: 'shape', 54: 'hat', 55: 'book', 56: 
              65: 'hanger', 66: 'paw', 67: 'die', 68: 'card', 69: 'flag', 70: 'ribbon'}
 
 
+def pair_picture(name, x, y, r):
+    """The pictures of the card board and of the pairs poster that shows which belong together."""
+    if name in ('cat', 'fish', 'bear', 'bird'):
+        return animal(name, x, y, r)
+    return {'honey': rect(x - r * .7, y - r * .6, r * 1.4, r * 1.3, COL['yellow'], 10, 5) + line(x - r * .7, y - r * .2, x + r * .7, y - r * .2, 4),
+            'nest': path(f'M{f(x - r)},{f(y)} A{f(r)},{f(r * .7)} 0 0,0 {f(x + r)},{f(y)} Z', WOOD, 5) + ''.join(circle(x + dx, y - 4, r * .2, CREAM, 4) for dx in (-r * .4, 0, r * .4)),
+            'bee': circle(x, y, r * .6, COL['yellow'], 5) + line(x - r * .2, y - r * .55, x - r * .2, y + r * .55, 5) + line(x + r * .2, y - r * .55, x + r * .2, y + r * .55, 5) +
+            path(f'M{f(x - r * .2)},{f(y - r * .5)} q{f(-r * .4)},{f(-r * .6)} {f(-r * .1)},{f(-r * .8)}', CREAM, 4),
+            'flower': mark('flower', x, y, r)}[name]
+
+
+# Where the dials or pads of a lock sit: (cx, cy) per slot, and the size of one.
+def arrangement(no, n):
+    if no == 54:  # two hats, three pattern dials each, top to bottom
+        return [(170 + (i // 3) * 200, 280 + (i % 3) * 130) for i in range(n)], 110
+    if no == 58:  # a square, read like a book
+        return [(200 + (i % 2) * 140, 290 + (i // 2) * 150) for i in range(n)], 120
+    cols = {1: 1, 2: 2, 3: 3, 4: 4, 5: 3, 6: 3, 7: 4, 8: 4}[n]
+    size = 130 if cols <= 3 else 100
+    rows = (n + cols - 1) // cols
+    top = 400 - (rows - 1) * (size + 30) / 2
+    return [(W / 2 + ((i % cols) - (cols - 1) / 2) * (size + 16), top + (i // cols) * (size + 30)) for i in range(n)], size
+
+
+def framed(colour, cx, cy, size):
+    return rect(cx - size / 2 - 8, cy - size / 2 - 8, size + 16, size + 16, 'none', 20, 10, COL[colour]) + \
+        colour_mark(colour, cx + size / 2, cy - size / 2, 16)
+
+
+LOCK_FRAMES = {56: ['red', 'blue', 'yellow'], 69: ['red', 'blue', 'yellow', 'green'], 70: ['yellow', 'red', 'blue']}
+
+
 def lock_room(v):
     lock = v.room['lock']
+    no = v.no
     v.add(f'<rect width="{W}" height="{H}" fill="{DARK}"/>', rect(30, 40, 480, 680, CREAM, 28))
-    v.add(mark(LOCK_MARK[v.no], W / 2, 110, 48))
+    v.add(mark(LOCK_MARK[no], W / 2, 110, 48))
     dev = {}
     if lock['device'] in ('picture', 'digits', 'letters'):
         n = lock['slots']
-        cols = min(n, 4 if n != 6 else 3)
-        rows = (n + cols - 1) // cols
-        size = min(110, (440 - (cols - 1) * 14) / cols)
+        places, size = arrangement(no, n)
         syms = lock.get('symbols') or [str(i) for i in range(10)]
+        if no == 54:
+            for k, who in enumerate(['cat', 'bear']):
+                x = 170 + k * 200
+                v.add(rect(x - 85, 205, 170, 400, DARK, 24))
+                if who == 'cat':
+                    v.add(poly([(x - 70, 210), (x - 50, 170), (x - 25, 210)], '#FFFFFF', 5), poly([(x + 70, 210), (x + 50, 170), (x + 25, 210)], '#FFFFFF', 5))
+                else:
+                    v.add(circle(x - 55, 195, 22, '#C8A27A'), circle(x + 55, 195, 22, '#C8A27A'))
+        if no == 58:
+            v.add(path('M130,520 A140,70 0 0,0 410,520 Z', TERRA, 6))
+        if no == 61:
+            for k, icon in enumerate(['star', 'spool', 'button']):
+                cx = places[k][0]
+                v.add({'star': poly(star_points(cx, 250, 30), COL['yellow'], 5), 'spool': mark('spool', cx, 250, 32),
+                       'button': circle(cx, 250, 26, COL['yellow'], 5) + circle(cx - 7, 250, 4, INK, 0) + circle(cx + 7, 250, 4, INK, 0)}[icon])
+        if no == 62:
+            v.add(path('M150,560 Q270,650 390,560', 'none', 8))
+            for k, c in enumerate(['red', 'blue', 'yellow']):
+                v.add(colour_mark(c, 200 + k * 70, 600 - (k == 1) * -14, 22))
+        if no == 64:
+            v.add(mark('notepad', W / 2, 250, 40))
         dials = []
-        for i in range(n):
-            cx = W / 2 + ((i % cols) - (cols - 1) / 2) * (size + 14)
-            cy = 300 + (i // cols) * (size + 50) - (rows - 1) * 40
+        for i, (cx, cy) in enumerate(places):
             v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 18), symbol(syms[0], cx, cy, size / 2))
-            v.add(poly([(cx - 10, cy + size / 2 + 10), (cx + 10, cy + size / 2 + 10), (cx, cy + size / 2 + 22)], INK, 0))
+            if no in LOCK_FRAMES:
+                v.add(framed(LOCK_FRAMES[no][i], cx, cy, size))
+            if no == 58:
+                v.add(text(cx - size / 2 + 16, cy - size / 2 + 16, str(i + 1), 26))
+            v.add(poly([(cx - 10, cy + size / 2 + 12), (cx + 10, cy + size / 2 + 12), (cx, cy + size / 2 + 24)], INK, 0))
             dials.append([round(cx - size / 2), round(cy - size / 2), round(size), round(size)])
         dev['dials'] = dials
-        # every picture of each dial, for the dial's children
-        for i, s in enumerate(syms if lock['device'] == 'picture' else []):
-            v.extra[f'pic{i}'] = symbol(s, 60, 60, 55)
+        for i, s_ in enumerate(syms if lock['device'] == 'picture' else []):
+            v.extra[f'pic{i}'] = symbol(s_, 60, 60, 55)
     elif lock['device'] == 'taps':
         n = lock['buttons']
-        cols = 3 if n in (5, 6) else (2 if n == 4 else n)
-        size = 120
+        places, size = arrangement(no, n)
+        size = max(size, 110)
+        syms = lock.get('symbols') or []
         pads = []
-        for i in range(n):
-            cx = W / 2 + ((i % cols) - (cols - 1) / 2) * (size + 20)
-            cy = 300 + (i // cols) * (size + 24)
-            label = lock.get('symbols', [None] * n)[i] if lock.get('symbols') else None
+        for i, (cx, cy) in enumerate(places):
             v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 24))
-            if label:
-                v.add(symbol(label, cx, cy, size / 2 - 10))
-            elif v.no == 59:
-                v.add(bell(cx, cy, 44 - i * 6))
+            if no == 59:  # five bells, the biggest on the left
+                v.add(bell(cx, cy, 46 - i * 6))
+            elif no == 67:  # six plain buttons in two rows of three
+                v.add(circle(cx, cy, 16, INK, 0))
             else:
-                v.add(circle(cx, cy, 14, INK, 0))
-            pads.append([round(cx - size / 2), round(cy - size / 2), size, size])
+                v.add(symbol(syms[i], cx, cy, size / 2 - 8))
+            pads.append([round(cx - size / 2), round(cy - size / 2), round(size), round(size)])
         dev['pads'] = pads
     elif lock['device'] == 'cards':
         cards = []
         for i in range(8):
             cx = 105 + (i % 4) * 110
-            cy = 300 + (i // 4) * 170
-            v.add(rect(cx - 48, cy - 72, 96, 144, CREAM, 12), poly(star_points(cx, cy, 32), COL['yellow'], 4))
-            cards.append([cx - 48, cy - 72, 96, 144])
+            cy = 330 + (i // 4) * 190
+            v.add(rect(cx - 48, cy - 75, 96, 150, CREAM, 12), poly(star_points(cx, cy, 32), COL['yellow'], 4))
+            cards.append([cx - 48, cy - 75, 96, 150])
+            v.extra[f'face{i}'] = rect(cx - 48, cy - 75, 96, 150, '#FFFFFF', 12) + pair_picture(lock['faces'][i], cx, cy, 36)
         dev['cards'] = cards
     v.lay['device'] = dev
+
+
+def judge_pose(cx, cy, pose):
+    """Mr Button pleased (arms up, smiling) or disappointed (tilted, arms down, frowning)."""
+    tilt = ' transform="rotate(-14 %d %d)"' % (cx, cy) if pose == 'disappointed' else ''
+    arms = (line(cx - 75, cy - 10, cx - 110, cy - 70, 8) + line(cx + 75, cy - 10, cx + 110, cy - 70, 8) if pose == 'pleased'
+            else line(cx - 75, cy + 10, cx - 100, cy + 60, 8) + line(cx + 75, cy + 10, cx + 100, cy + 60, 8))
+    mouth = (path(f'M{cx - 30},{cy + 40} q30,26 60,0', 'none', 6) if pose == 'pleased'
+             else path(f'M{cx - 30},{cy + 52} q30,-22 60,0', 'none', 6))
+    holes = ''.join(circle(cx + dx, cy + dy, 10, INK, 0) for dx, dy in ((-22, -22), (22, -22), (-22, 14), (22, 14)))
+    return arms + f'<g{tilt}>' + circle(cx, cy, 80, COL['yellow']) + holes + mouth + '</g>'
 
 
 def outfit_room(v):
@@ -571,12 +862,16 @@ def outfit_room(v):
     for dx, dy in ((-22, -22), (22, -22), (-22, 22), (22, 22)):
         v.add(circle(410 + dx, 320 + dy, 10, INK, 0))
     v.obj('m_ossan', (330, 240, 160, 210))
+    v.extra['judge1'] = judge_pose(410, 320, 'pleased')
+    v.extra['judge2'] = judge_pose(410, 320, 'disappointed')
     marks = []
     n = len(lock['checks'])
     for i in range(n):
         cx = W / 2 + (i - (n - 1) / 2) * 90
         v.add(circle(cx, 520, 34, CREAM, 5))
         marks.append([round(cx - 34), 486, 68, 68])
+    v.extra['right'] = circle(34, 34, 24, 'none', 9, COL['red'])
+    v.extra['wrong'] = line(12, 12, 56, 56, 9, COL['blue']) + line(56, 12, 12, 56, 9, COL['blue'])
     v.add(rect(150, 630, 240, 90, CREAM, 45))
     v.lay['device'] = {'marks': marks, 'check': [150, 630, 240, 90]}
 
@@ -593,11 +888,11 @@ def drawer_room(v):
         v.extra['open0'] = rect(110, 140, 320, 400, CREAM, 16) + line(110, 340, 430, 340, 6)
         return
     horizontal = v.no == 35
-    v.add(rect(60, 160 if horizontal else 120, 420, 420 if horizontal else 460, DARK, 16))
+    v.add(rect(60, 160, 420, 220, DARK, 16) if horizontal else rect(60, 120, 420, 460, DARK, 16))
     for d in drawers:
         i = d['index']
         if horizontal:
-            r = (80 + i * 200, 200, 180, 150)
+            r = (80 + i * 200, 190, 180, 150)
         else:
             r = (x, 140 + i * 145, w, 125)
         v.add(rect(*r, EDGE, 12), circle(r[0] + r[2] / 2, r[1] + r[3] - 26, 10, COL['yellow'], 4))
@@ -605,7 +900,7 @@ def drawer_room(v):
         v.obj('m_q', (r[0] + r[2] / 2 - 28, r[1] + 8, 56, 56))
         v.extra[f'open{i}'] = rect(r[0] - 10, r[1] - 10, r[2] + 20, r[3] + 40, CREAM, 12) + rect(r[0] + 10, r[1] + 10, r[2] - 20, r[3], '#E8D3B0', 8, 4)
     if horizontal:
-        generic_hotspots_row(v, 400)
+        generic_hotspots_row(v, 420)
 
 
 def generic_hotspots_row(v, y):
@@ -618,9 +913,11 @@ def generic_hotspots_row(v, y):
         v.place('hotspots', h['index'], (x, y, w, 150))
 
 
+DOOR_COLOURS = {16: DARK, 22: COL['blue'], 26: COL['green']}
+
+
 def door_room(v):
-    v.add(thing('door', 150, 110, 240, 470))
-    v.place('door', None, (150, 110, 240, 470))
+    door_at(v, None, 150, 110, 240, 470, DOOR_COLOURS[v.no], 'door')
     v.obj('m_q', (240, 40, 60, 60))
     v.add(circle(440, 500, 46, COL['yellow']))  # the judge beside the door
     for dx, dy in ((-13, -13), (13, -13), (-13, 13), (13, 13)):
@@ -650,13 +947,28 @@ def build(room):
                 n = max(len(o.get('F') or []), len(o.get('S') or []))
                 for i in range(n):
                     v.obj('m_q', (20 + i * 70, 20, 60, 60))
-            if o['field'] in ('m_q1', 'm_q2'):
+            if o['field'] in ('m_q1', 'm_q2') and o['field'] not in v.lay.get('objects', {}):
                 n = max(len(o.get('F') or []), len(o.get('S') or []))
                 for i in range(n):
                     v.obj(o['field'], (100 + i * 130, 60 if o['field'] == 'm_q1' else 140, 60, 60))
             if o['field'] == 'm_endItem' and 'endItem' not in v.extra:
                 paper_star(v, 470, 90)
+    draw_marks(v)
     return v
+
+
+def draw_marks(v):
+    """Each mark holds one picture per play (the second play's are its own)."""
+    for o in v.room.get('objects', []):
+        pics = o.get('pictures')
+        places = v.lay.get('objects', {}).get(o['field'], [])
+        if not pics:
+            continue
+        for play in ('F', 'S'):
+            for i, name in enumerate(pics[play]):
+                if name and i < len(places):
+                    x, y, w, h = places[i]
+                    v.extra[f'{o["field"][2:]}{play}{i}'] = mark(name, x + w / 2, y + h / 2, w / 2)
 
 
 def main():
@@ -667,6 +979,8 @@ def main():
         for name, body in v.extra.items():
             if name.startswith('pic'):
                 out = f'<svg xmlns="http://www.w3.org/2000/svg" width="120" height="120" viewBox="0 0 120 120">{body}</svg>\n'
+            elif name in ('right', 'wrong'):
+                out = f'<svg xmlns="http://www.w3.org/2000/svg" width="68" height="68" viewBox="0 0 68 68">{body}</svg>\n'
             else:
                 out = v.svg(body)
             open(os.path.join(HERE, f'bg{no:03d}_{name}.svg'), 'w').write(out)
