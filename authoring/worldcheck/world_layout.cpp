@@ -59,8 +59,15 @@ class LayoutChecker {
     problems_.push_back("room " + std::to_string(room) + ": layout: " + what);
   }
 
+  struct Tap {
+    std::string what;
+    double x, y, w, h;
+    int behind;  // curtain covering it, -1 none
+    int opens;   // curtain it opens, -1 none
+  };
+
   // A rectangle [x, y, w, h] inside the view; tap targets at least kMinTap each way.
-  void CheckRect(int room, const std::string& what, const json& r, bool tap) {
+  void CheckRect(int room, const std::string& what, const json& r, bool tap, int behind = -1, int opens = -1) {
     if (!r.is_array() || r.size() != 4 ||
         !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); })) {
       Problem(room, what + " is not [x, y, w, h]");
@@ -70,6 +77,7 @@ class LayoutChecker {
     if (x < 0 || y < 0 || x + w > width_ || y + h > height_ || w <= 0 || h <= 0) {
       Problem(room, what + " lies outside the view");
     }
+    if (tap) taps_.push_back({what, x, y, w, h, behind, opens});
     if (tap && (w < kMinTap || h < kMinTap)) {
       Problem(room, what + " is " + std::to_string(static_cast<int>(w)) + " x " +
                         std::to_string(static_cast<int>(h)) + ", smaller than " +
@@ -78,17 +86,22 @@ class LayoutChecker {
   }
 
   // The keys of a field against the names the table expects; `label` names a key.
+  struct Expected {
+    std::string label;
+    int behind = -1, opens = -1;
+  };
+
   void CheckKeyed(int room, const json& layout, const char* field,
-                  const std::map<std::string, std::string>& expected) {
+                  const std::map<std::string, Expected>& expected) {
     static const json kNone = json::object();
     const json& places = Field(layout, field).is_null() ? kNone : Field(layout, field);
     if (!places.is_object()) {
       Problem(room, std::string(field) + " is not an object");
       return;
     }
-    for (const auto& [key, label] : expected) {
-      if (!places.contains(key)) Problem(room, label + " has no position");
-      else CheckRect(room, label, places[key], true);
+    for (const auto& [key, e] : expected) {
+      if (!places.contains(key)) Problem(room, e.label + " has no position");
+      else CheckRect(room, e.label, places[key], true, e.behind, e.opens);
     }
     for (const auto& [key, value] : places.items()) {
       if (!expected.count(key)) {
@@ -157,15 +170,16 @@ class LayoutChecker {
 
   void CheckRoom(const Room& room, const json& layout) {
     if (!Field(layout, "art").is_string()) Problem(room.no, "art names no picture");
-    std::map<std::string, std::string> hotspots, remarks, drawers;
+    taps_.clear();
+    std::map<std::string, Expected> hotspots, remarks, drawers;
     for (const Hotspot& h : room.hotspots) {
       const std::string key = h.index ? std::to_string(*h.index) : "single";
-      hotspots[key] = "hotspot " + key + " (" + h.object + ")";
+      hotspots[key] = {"hotspot " + key + " (" + h.object + ")", h.behind, h.curtain};
     }
     for (const Remark& m : room.remarks) {
-      remarks[std::to_string(m.remark)] = "remark " + std::to_string(m.remark) + " (" + m.object + ")";
+      remarks[std::to_string(m.remark)] = {"remark " + std::to_string(m.remark) + " (" + m.object + ")", m.behind};
     }
-    for (const Drawer& d : room.drawers) drawers[std::to_string(d.index)] = "drawer " + std::to_string(d.index);
+    for (const Drawer& d : room.drawers) drawers[std::to_string(d.index)] = {"drawer " + std::to_string(d.index)};
     CheckKeyed(room.no, layout, "hotspots", hotspots);
     CheckKeyed(room.no, layout, "remarks", remarks);
     CheckKeyed(room.no, layout, "drawers", drawers);
@@ -178,11 +192,27 @@ class LayoutChecker {
     CheckOne(room.no, layout, "tap", std::find(taps.begin(), taps.end(), room.no) != taps.end(), "the room's tap");
     CheckDevice(room, layout);
     CheckMarks(room, layout);
+    CheckOverlaps(room.no);
+  }
+
+  // Two tap targets must not share ground, so a tap reaches one thing; what a curtain covers lies
+  // inside that curtain and is tapped once it is open.
+  void CheckOverlaps(int room) {
+    for (size_t i = 0; i < taps_.size(); ++i) {
+      for (size_t j = i + 1; j < taps_.size(); ++j) {
+        const Tap& a = taps_[i];
+        const Tap& b = taps_[j];
+        if ((a.behind >= 0 && a.behind == b.opens) || (b.behind >= 0 && b.behind == a.opens)) continue;
+        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        if (!apart) Problem(room, a.what + " and " + b.what + " overlap");
+      }
+    }
   }
 
   const World& world_;
   const json& layout_;
   double width_ = 0, height_ = 0;
+  std::vector<Tap> taps_;  // the tap targets of the room being checked
   std::vector<std::string> problems_;
 };
 

@@ -150,7 +150,9 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
     }
   }
   if (j.contains("remarks") && j["remarks"].is_array()) {
-    for (const json& m : j["remarks"]) room.remarks.push_back({r.Text(m, "object"), r.Int(m, "remark")});
+    for (const json& m : j["remarks"]) {
+      room.remarks.push_back({r.Text(m, "object"), r.Int(m, "remark"), r.Int(m, "behind", -1)});
+    }
   }
   if (j.contains("drawers") && j["drawers"].is_array()) {
     for (const json& d : j["drawers"]) {

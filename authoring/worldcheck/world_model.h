@@ -31,7 +31,8 @@ struct Hotspot {
 
 struct Remark {
   std::string object;
-  int remark = 0;  // ST_INFO_ number
+  int remark = 0;    // ST_INFO_ number
+  int behind = -1;   // the curtain that covers it, as for hotspots
 };
 
 struct DrawerPlay {

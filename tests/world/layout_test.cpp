@@ -84,6 +84,8 @@ const BrokenLayout kBroken[] = {
      "room 26: layout: the door has no position"},
     {"MarksDiffer", [](json& l) { LaidOut(l, 8)["objects"]["m_q"].erase(5); },
      "room 8: layout: the lock marks m_q have 5 places, the table 6"},
+    {"TapsOverlap", [](json& l) { LaidOut(l, 5)["remarks"]["17"] = LaidOut(l, 5)["remarks"]["18"]; },
+     "room 5: layout: remark 17 (notepad) and remark 18 (cloth swatches) overlap"},
     {"RoomMissing", [](json& l) { l["rooms"].erase(l["rooms"].begin() + 46); },
      "room 47: layout: has no layout"},
     {"NotARect", [](json& l) { LaidOut(l, 14)["tap"] = "painting"; },

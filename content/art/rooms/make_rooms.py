@@ -177,8 +177,13 @@ def _(v):
         cx = 85 + i * 123
         v.add(line(cx, 300, cx, 250, 6, COL['green']), colour_mark(c, cx, 230, 38),
               poly([(cx - 40, 300), (cx + 40, 300), (cx + 30, 356), (cx - 30, 356)], TERRA))
-    v.place('remarks', [m['remark'] for m in v.room['remarks'] if 'pot' in m['object'] or 'flower' in m['object']][0], (30, 180, 480, 180))
-
+    v.place('remarks', 32, (30, 180, 480, 176))
+    for i, n in enumerate([3, 1, 4, 1, 2, 4, 2, 3]):  # the tiles on the cabinet's front
+        x, y = 42 + (i % 4) * 118, 400 + (i // 4) * 84
+        v.add(rect(x, y, 100, 70, CREAM, 8, 5))
+        for k in range(n):
+            v.add(circle(x + 20 + k * 20, y + 35, 7, INK, 0))
+    v.place('remarks', 33, (36, 394, 470, 164))
 
 
 def end_item(v, r, body):
@@ -421,11 +426,11 @@ def _(v):
 @clue(47)
 def _(v):
     v.add(thing('stand', 170, 120, 200, 460))
-    v.place('tap', None, (150, 100, 240, 250))
-    v.obj('m_hat', (170, 100, 200, 120))
-    v.extra['hat'] = rect(180, 180, 180, 30, DARK, 8) + rect(215, 100, 110, 90, DARK, 10) + rect(215, 160, 110, 22, COL['red'], 4, 4) + \
-        ''.join(poly(star_points(240 + i * 30, 171, 9), COL['yellow'], 2) for i in range(3))
-    v.place('remarks', 47, (170, 220, 200, 100))
+    v.place('tap', None, (200, 230, 140, 350))  # the stand: a tap hangs the hat, another takes it down
+    v.obj('m_hat', (120, 40, 300, 190))
+    v.extra['hat'] = rect(120, 180, 300, 40, DARK, 10) + rect(175, 40, 190, 150, DARK, 14) + rect(175, 130, 190, 46, COL['red'], 6, 5) + \
+        ''.join(poly(star_points(215 + i * 55, 153, 18), COL['yellow'], 4) for i in range(3))
+    v.place('remarks', 47, (130, 40, 280, 180))  # on the hat, shown with it
 
 
 @clue(48)
