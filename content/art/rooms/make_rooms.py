@@ -154,6 +154,7 @@ def _(v):
 def _(v):
     v.add(thing('frame', 90, 40, 360, 500))
     bands(v, W / 2, 250, ['green', 'red', 'green'], 'bear')
+    v.place('remarks', 26, (90, 40, 360, 500))
 
 
 @clue(5)
