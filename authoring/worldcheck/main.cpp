@@ -27,7 +27,8 @@ bool ReadFile(const char* path, std::string& out) {
 int main(int argc, char** argv) {
   const bool withLayout = argc == 5 && std::strcmp(argv[3], "--layout") == 0;
   if (argc != 3 && !withLayout) {
-    std::fprintf(stderr, "usage: wardrobe-worldcheck ROOMS.json KIGAE.json [--layout LAYOUT.json]\n");
+    std::fprintf(stderr,
+                 "usage: wardrobe-worldcheck ROOMS.json KIGAE.json [--layout LAYOUT.json]\n");
     return 2;
   }
   std::string roomsText, kigaeText, layoutText;
@@ -49,9 +50,10 @@ int main(int argc, char** argv) {
   if (!problems.empty()) return 1;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("world ok: %zu rooms%s, both plays can be completed in every order (%zu first-play "
-              "states, %zu ways to end it, %zu second-play states, %.2f s)\n",
-              world.rooms.size(), withLayout ? " laid out" : "", stats.firstStates,
-              stats.firstEnds, stats.secondStates, seconds);
+  std::printf(
+      "world ok: %zu rooms%s, both plays can be completed in every order (%zu first-play "
+      "states, %zu ways to end it, %zu second-play states, %.2f s)\n",
+      world.rooms.size(), withLayout ? " laid out" : "", stats.firstStates, stats.firstEnds,
+      stats.secondStates, seconds);
   return 0;
 }

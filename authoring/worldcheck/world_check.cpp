@@ -1,26 +1,26 @@
 #include "authoring/worldcheck/world_check.h"
 
-#include "authoring/worldcheck/world_play.h"
-
 #include <algorithm>
 #include <map>
 #include <set>
 
+#include "authoring/worldcheck/world_play.h"
+
 namespace worldcheck {
 namespace {
 
-using facts::Play;
-using facts::Device;
-using facts::Items;
-using facts::Navigation;
-using facts::Drawers;
-using facts::Locks;
-using facts::Doors;
 using facts::CardRooms;
-using facts::StoryRooms;
-using facts::MarkLists;
+using facts::Device;
 using facts::DeviceName;
+using facts::Doors;
+using facts::Drawers;
+using facts::Items;
 using facts::LetterSymbols;
+using facts::Locks;
+using facts::MarkLists;
+using facts::Navigation;
+using facts::Play;
+using facts::StoryRooms;
 
 using Flags = std::set<std::string, std::less<>>;
 
@@ -65,13 +65,16 @@ class Checker {
     CheckRemarks();
     CheckMarks();
     CheckWarp();
-    if (world_.hintRooms != std::vector<int>{70}) problems_.push_back("world table: the hint button belongs to room 70 only");
+    if (world_.hintRooms != std::vector<int>{70})
+      problems_.push_back("world table: the hint button belongs to room 70 only");
     if (problems_.empty()) Simulate();
     return problems_;
   }
 
  private:
-  void Problem(int room, const std::string& what) { problems_.push_back(RoomName(room) + ": " + what); }
+  void Problem(int room, const std::string& what) {
+    problems_.push_back(RoomName(room) + ": " + what);
+  }
 
   bool Exists(int no) const { return no >= 1 && no <= facts::kRoomCount; }
 
@@ -81,7 +84,8 @@ class Checker {
     std::set<int> seen;
     for (const Room& r : world_.rooms) {
       if (!Exists(r.no)) {
-        problems_.push_back("world table: room number " + std::to_string(r.no) + " is outside 1 to 74");
+        problems_.push_back("world table: room number " + std::to_string(r.no) +
+                            " is outside 1 to 74");
       } else if (!seen.insert(r.no).second) {
         Problem(r.no, "listed twice");
       }
@@ -92,7 +96,8 @@ class Checker {
   }
 
   void CheckFlag(int room, const std::string& flag) {
-    if (!flag.empty() && facts::FlagFromName(flag) == FLAG_ID_NON) Problem(room, "unknown flag " + flag);
+    if (!flag.empty() && facts::FlagFromName(flag) == FLAG_ID_NON)
+      Problem(room, "unknown flag " + flag);
   }
 
   void CheckFlagNames() {
@@ -124,13 +129,15 @@ class Checker {
       CheckTarget(r.no, "the right arrow", r.right);
       CheckTarget(r.no, "the back arrow", r.back);
       for (const Hotspot& h : r.hotspots) {
-        std::string name = "hotspot " + (h.index ? std::to_string(*h.index) : std::string("(single)"));
+        std::string name =
+            "hotspot " + (h.index ? std::to_string(*h.index) : std::string("(single)"));
         CheckTarget(r.no, name, h.to);
         CheckTarget(r.no, name, h.altTo);
       }
       if (r.lock) {
         for (const Clue& c : r.lock->clues) {
-          if (!Exists(c.room)) Problem(r.no, "clue in room " + std::to_string(c.room) + ", which does not exist");
+          if (!Exists(c.room))
+            Problem(r.no, "clue in room " + std::to_string(c.room) + ", which does not exist");
         }
       }
     }
@@ -147,17 +154,22 @@ class Checker {
       for (const Hotspot& c : room->hotspots) {
         if (c.index.value_or(-1) == f.index) h = &c;
       }
-      std::string name = "hotspot " + (f.index < 0 ? std::string("(single)") : std::to_string(f.index));
+      std::string name =
+          "hotspot " + (f.index < 0 ? std::string("(single)") : std::to_string(f.index));
       if (!h) {
         Problem(f.room, name + " is missing (it leads to " + std::to_string(f.to) + ")");
         continue;
       }
       if (h->to != f.to) {
-        Problem(f.room, name + " leads to " + std::to_string(h->to) + ", expected " + std::to_string(f.to));
+        Problem(f.room,
+                name + " leads to " + std::to_string(h->to) + ", expected " + std::to_string(f.to));
       }
       if (h->altFlag != Name(f.altFlag) || h->altTo != f.altTo) {
         Problem(f.room, name + " has the wrong alternative target (expected " +
-                            (f.altFlag == FLAG_ID_NON ? std::string("none") : Name(f.altFlag) + " -> " + std::to_string(f.altTo)) + ")");
+                            (f.altFlag == FLAG_ID_NON
+                                 ? std::string("none")
+                                 : Name(f.altFlag) + " -> " + std::to_string(f.altTo)) +
+                            ")");
       }
       if (h->curtain != f.curtain) Problem(f.room, name + " has the wrong curtain");
       if (h->closed.never != f.closed.never ||
@@ -165,24 +177,32 @@ class Checker {
                                Sorted(h->closed.second) != Sorted(ToVector(f.closed.second))))) {
         Problem(f.room, name + " closes under the wrong condition (expected " +
                             (f.closed.never ? std::string("never")
-                                            : "F: " + Join(ToVector(f.closed.first)) + "; S: " + Join(ToVector(f.closed.second))) + ")");
+                                            : "F: " + Join(ToVector(f.closed.first)) +
+                                                  "; S: " + Join(ToVector(f.closed.second))) +
+                            ")");
       }
     }
     for (const Room& r : world_.rooms) {
       auto it = known.find(r.no);
       for (const Hotspot& h : r.hotspots) {
         if (it == known.end()) {
-          if (r.cls != "QuizBG") Problem(r.no, "hotspot " + h.object + " is not one of the room's navigation hotspots");
-          else if (h.to == 0) Problem(r.no, "hotspot " + h.object + " leads nowhere");
-          else if (!h.closed.never) Problem(r.no, "a plain room's hotspot cannot close");
+          if (r.cls != "QuizBG")
+            Problem(r.no, "hotspot " + h.object + " is not one of the room's navigation hotspots");
+          else if (h.to == 0)
+            Problem(r.no, "hotspot " + h.object + " leads nowhere");
+          else if (!h.closed.never)
+            Problem(r.no, "a plain room's hotspot cannot close");
         } else if (!it->second.count(h.index.value_or(-1))) {
-          Problem(r.no, "hotspot " + std::to_string(h.index.value_or(-1)) + " is not one of the room's navigation hotspots");
+          Problem(r.no, "hotspot " + std::to_string(h.index.value_or(-1)) +
+                            " is not one of the room's navigation hotspots");
         }
       }
     }
   }
 
-  static const DrawerPlay& PlayOf(const Drawer& d, Play p) { return p == Play::First ? d.first : d.second; }
+  static const DrawerPlay& PlayOf(const Drawer& d, Play p) {
+    return p == Play::First ? d.first : d.second;
+  }
 
   void CheckDrawers() {
     std::map<int, std::set<int>> known;
@@ -203,14 +223,16 @@ class Checker {
       auto compare = [&](const char* what, const std::string& have, std::string_view want) {
         if (have != want) {
           Problem(f.room, name + play + ": " + what + " " + (have.empty() ? "none" : have) +
-                              ", expected " + (want.empty() ? std::string("none") : std::string(want)));
+                              ", expected " +
+                              (want.empty() ? std::string("none") : std::string(want)));
         }
       };
       compare("item flag", p.itemFlag, Name(f.itemFlag));
       compare("open flag", p.openFlag, Name(f.openFlag));
       compare("item", p.item, f.item);
       if (p.lock != f.lock) {
-        Problem(f.room, name + play + ": lock room " + std::to_string(p.lock) + ", expected " + std::to_string(f.lock));
+        Problem(f.room, name + play + ": lock room " + std::to_string(p.lock) + ", expected " +
+                            std::to_string(f.lock));
       }
     }
     for (const Room& r : world_.rooms) {
@@ -230,9 +252,11 @@ class Checker {
         continue;
       }
       const Door& d = *room->door;
-      if (d.lock != f.lock || d.lockFlag != Name(f.lockFlag) || d.flag != Name(f.flag) || d.trigger != f.trigger || d.to != f.to) {
-        Problem(f.room, "the door must be guarded by room " + std::to_string(f.lock) + " (" + Name(f.lockFlag) +
-                            "), set " + Name(f.flag) + " with the trigger \"" + std::string(f.trigger) + "\"");
+      if (d.lock != f.lock || d.lockFlag != Name(f.lockFlag) || d.flag != Name(f.flag) ||
+          d.trigger != f.trigger || d.to != f.to) {
+        Problem(f.room, "the door must be guarded by room " + std::to_string(f.lock) + " (" +
+                            Name(f.lockFlag) + "), set " + Name(f.flag) + " with the trigger \"" +
+                            std::string(f.trigger) + "\"");
       }
       const Room* lock = world_.Find(f.lock);
       if (lock->back != f.room) {
@@ -296,12 +320,15 @@ class Checker {
     std::map<int, int> count;
     for (int p : l.pairs) ++count[p];
     for (auto [pair, n] : count) {
-      if (n != 2) Problem(r.no, "pair number " + std::to_string(pair) + " is on " + std::to_string(n) + " cards, not 2");
+      if (n != 2)
+        Problem(r.no, "pair number " + std::to_string(pair) + " is on " + std::to_string(n) +
+                          " cards, not 2");
     }
   }
 
   void CheckOutfit(const Room& r, const Lock& l) {
-    if (l.checks.empty() || l.checks.size() > 15) Problem(r.no, "an outfit check has 1 to 15 marks");
+    if (l.checks.empty() || l.checks.size() > 15)
+      Problem(r.no, "an outfit check has 1 to 15 marks");
     if (l.commentNo < 0) Problem(r.no, "the judge's question (commentNo) is missing");
     for (const OutfitCheck& c : l.checks) {
       const OutfitRow* row = InGameRow(outfits_, c.kind, c.no);
@@ -330,27 +357,42 @@ class Checker {
         continue;
       }
       if (l.flag != Name(f.flag)) Problem(f.room, "sets " + l.flag + ", expected " + Name(f.flag));
-      if (l.to != f.to) Problem(f.room, "sends the player to room " + std::to_string(l.to) + ", expected " + std::to_string(f.to));
-      if (l.requires_ != Name(f.requires_)) Problem(f.room, "must accept answers only after " + (f.requires_ == FLAG_ID_NON ? std::string("nothing") : Name(f.requires_)));
-      if (l.play != (f.play == Play::First ? "F" : "S")) Problem(f.room, "belongs to the other play");
+      if (l.to != f.to)
+        Problem(f.room, "sends the player to room " + std::to_string(l.to) + ", expected " +
+                            std::to_string(f.to));
+      if (l.requires_ != Name(f.requires_))
+        Problem(f.room,
+                "must accept answers only after " +
+                    (f.requires_ == FLAG_ID_NON ? std::string("nothing") : Name(f.requires_)));
+      if (l.play != (f.play == Play::First ? "F" : "S"))
+        Problem(f.room, "belongs to the other play");
       if (l.clues.empty()) Problem(f.room, "no clue is given for the lock");
       if (l.solution.empty()) Problem(f.room, "the solution text is missing");
       switch (f.device) {
         case Device::Picture:
         case Device::Digits:
         case Device::Letters:
-          if (l.compared != f.compared) Problem(f.room, "compares " + std::to_string(l.compared) + " dials, expected " + std::to_string(f.compared));
+          if (l.compared != f.compared)
+            Problem(f.room, "compares " + std::to_string(l.compared) + " dials, expected " +
+                                std::to_string(f.compared));
           CheckDial(r, l, f.device);
           break;
-        case Device::Taps: CheckTaps(r, l, f.compared); break;
-        case Device::Cards: CheckCards(r, l); break;
-        case Device::Outfit: CheckOutfit(r, l); break;
+        case Device::Taps:
+          CheckTaps(r, l, f.compared);
+          break;
+        case Device::Cards:
+          CheckCards(r, l);
+          break;
+        case Device::Outfit:
+          CheckOutfit(r, l);
+          break;
       }
     }
     for (const Room& r : world_.rooms) {
       if (r.lock && !lockRooms.count(r.no)) Problem(r.no, "is not a lock room");
       if (lockRooms.count(r.no) && r.lock && r.back != r.lock->to && r.lock->device != "outfit") {
-        Problem(r.no, "the back arrow should return to the drawer room " + std::to_string(r.lock->to));
+        Problem(r.no,
+                "the back arrow should return to the drawer room " + std::to_string(r.lock->to));
       }
     }
   }
@@ -359,21 +401,25 @@ class Checker {
   void CheckCovers() {
     auto hasCurtain = [&](int room, int curtain) {
       const Room* r = world_.Find(room);
-      return r && std::any_of(r->hotspots.begin(), r->hotspots.end(), [&](const Hotspot& h) { return h.curtain == curtain; });
+      return r && std::any_of(r->hotspots.begin(), r->hotspots.end(),
+                              [&](const Hotspot& h) { return h.curtain == curtain; });
     };
     for (const Room& r : world_.rooms) {
       for (const Hotspot& h : r.hotspots) {
         if (h.behind >= 0 && !hasCurtain(r.no, h.behind)) {
-          Problem(r.no, "hotspot " + h.object + " is behind curtain " + std::to_string(h.behind) + ", which the room does not have");
+          Problem(r.no, "hotspot " + h.object + " is behind curtain " + std::to_string(h.behind) +
+                            ", which the room does not have");
         }
       }
       if (!r.lock) continue;
       for (const Clue& c : r.lock->clues) {
         if (c.behind >= 0 && !hasCurtain(c.room, c.behind)) {
-          Problem(r.no, "clue " + c.object + " is behind curtain " + std::to_string(c.behind) + " of room " + std::to_string(c.room) + ", which has none");
+          Problem(r.no, "clue " + c.object + " is behind curtain " + std::to_string(c.behind) +
+                            " of room " + std::to_string(c.room) + ", which has none");
         }
         if (c.underLid && world_.Find(c.room)->cardFlag.empty()) {
-          Problem(r.no, "clue " + c.object + " is under a lid in room " + std::to_string(c.room) + ", which has none");
+          Problem(r.no, "clue " + c.object + " is under a lid in room " + std::to_string(c.room) +
+                            ", which has none");
         }
       }
     }
@@ -381,7 +427,8 @@ class Checker {
 
   void CheckCardRooms() {
     for (const facts::CardRoom& f : CardRooms()) {
-      if (world_.Find(f.room)->cardFlag != Name(f.flag)) Problem(f.room, "the card must set " + Name(f.flag));
+      if (world_.Find(f.room)->cardFlag != Name(f.flag))
+        Problem(f.room, "the card must set " + Name(f.flag));
     }
   }
 
@@ -394,10 +441,13 @@ class Checker {
         if (row.flag != item.flag) continue;
         ++rows;
         if (row.kind != item.kind + 1) {
-          problems_.push_back("outfit table: " + std::string(item.item) + " must be of kind " + std::to_string(item.kind + 1));
+          problems_.push_back("outfit table: " + std::string(item.item) + " must be of kind " +
+                              std::to_string(item.kind + 1));
         }
       }
-      if (rows != 1) problems_.push_back("outfit table: " + std::string(item.item) + " needs exactly one row with flag " + Name(item.flag));
+      if (rows != 1)
+        problems_.push_back("outfit table: " + std::string(item.item) +
+                            " needs exactly one row with flag " + Name(item.flag));
     }
     std::set<int> ids;
     int next[6] = {1, 1, 1, 1, 1, 1};
@@ -408,9 +458,13 @@ class Checker {
         problems_.push_back(where + ": kind must be 1 to 5");
         continue;
       }
-      if (row.no != next[row.kind]++) problems_.push_back(where + ": piece numbers of a kind must run 1, 2, 3 ... in table order");
-      if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0) problems_.push_back(where + ": a piece without a flag needs cards or coins");
-      if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0)) problems_.push_back(where + ": a first-play piece is free");
+      if (row.no != next[row.kind]++)
+        problems_.push_back(where +
+                            ": piece numbers of a kind must run 1, 2, 3 ... in table order");
+      if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0)
+        problems_.push_back(where + ": a piece without a flag needs cards or coins");
+      if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0))
+        problems_.push_back(where + ": a first-play piece is free");
     }
   }
 
@@ -426,8 +480,8 @@ class Checker {
       if (!m) {
         Problem(f.room, "the lock marks " + std::string(f.field) + " are missing");
       } else if (m->first != ToVector(f.first) || m->second != ToVector(f.second)) {
-        Problem(f.room, "the lock marks " + std::string(f.field) + " must follow F: " + Join(ToVector(f.first)) +
-                            "; S: " + Join(ToVector(f.second)));
+        Problem(f.room, "the lock marks " + std::string(f.field) + " must follow F: " +
+                            Join(ToVector(f.first)) + "; S: " + Join(ToVector(f.second)));
       }
     }
     for (const Room& r : world_.rooms) {
@@ -446,7 +500,8 @@ class Checker {
         if (m.remark < 14 || m.remark > 99) {
           Problem(r.no, "remark " + std::to_string(m.remark) + " is outside 14 to 99");
         } else if (auto [it, fresh] = owner.emplace(m.remark, r.no); !fresh) {
-          Problem(r.no, "remark " + std::to_string(m.remark) + " is already used by room " + std::to_string(it->second));
+          Problem(r.no, "remark " + std::to_string(m.remark) + " is already used by room " +
+                            std::to_string(it->second));
         }
       }
     }
@@ -467,8 +522,12 @@ class Checker {
       }
       for (int no : group.rooms) {
         const Room* r = world_.Find(no);
-        if (!r) problems_.push_back("world table: warp group " + std::to_string(g) + " names room " + std::to_string(no) + ", which does not exist");
-        else if (r->area != g) Problem(no, "is in area " + std::to_string(r->area) + " but listed in warp group " + std::to_string(g));
+        if (!r)
+          problems_.push_back("world table: warp group " + std::to_string(g) + " names room " +
+                              std::to_string(no) + ", which does not exist");
+        else if (r->area != g)
+          Problem(no, "is in area " + std::to_string(r->area) + " but listed in warp group " +
+                          std::to_string(g));
       }
     }
   }

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
-
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace worldcheck {
 namespace {
@@ -67,7 +66,8 @@ class LayoutChecker {
   };
 
   // A rectangle [x, y, w, h] inside the view; tap targets at least kMinTap each way.
-  void CheckRect(int room, const std::string& what, const json& r, bool tap, int behind = -1, int opens = -1) {
+  void CheckRect(int room, const std::string& what, const json& r, bool tap, int behind = -1,
+                 int opens = -1) {
     if (!r.is_array() || r.size() != 4 ||
         !std::all_of(r.begin(), r.end(), [](const json& v) { return v.is_number(); })) {
       Problem(room, what + " is not [x, y, w, h]");
@@ -100,8 +100,10 @@ class LayoutChecker {
       return;
     }
     for (const auto& [key, e] : expected) {
-      if (!places.contains(key)) Problem(room, e.label + " has no position");
-      else CheckRect(room, e.label, places[key], true, e.behind, e.opens);
+      if (!places.contains(key))
+        Problem(room, e.label + " has no position");
+      else
+        CheckRect(room, e.label, places[key], true, e.behind, e.opens);
     }
     for (const auto& [key, value] : places.items()) {
       if (!expected.count(key)) {
@@ -110,17 +112,20 @@ class LayoutChecker {
     }
   }
 
-  void CheckOne(int room, const json& layout, const char* field, bool wanted, const std::string& label) {
+  void CheckOne(int room, const json& layout, const char* field, bool wanted,
+                const std::string& label) {
     if (wanted && !layout.contains(field)) Problem(room, label + " has no position");
-    if (!wanted && layout.contains(field)) Problem(room, std::string(field) + " has a position but the room has none");
+    if (!wanted && layout.contains(field))
+      Problem(room, std::string(field) + " has a position but the room has none");
     if (wanted && layout.contains(field)) CheckRect(room, label, layout[field], true);
   }
 
-  void CheckParts(int room, const json& device, const char* part, size_t want, const std::string& what, bool tap) {
+  void CheckParts(int room, const json& device, const char* part, size_t want,
+                  const std::string& what, bool tap) {
     const json& list = Field(device, part);
     if (!list.is_array() || list.size() != want) {
-      Problem(room, what + " has " + std::to_string(list.is_array() ? list.size() : 0) + " " + part +
-                        ", the table " + std::to_string(want));
+      Problem(room, what + " has " + std::to_string(list.is_array() ? list.size() : 0) + " " +
+                        part + ", the table " + std::to_string(want));
       return;
     }
     for (size_t i = 0; i < list.size(); ++i) {
@@ -130,7 +135,8 @@ class LayoutChecker {
 
   void CheckDevice(const Room& room, const json& layout) {
     if (!room.lock) {
-      if (layout.contains("device")) Problem(room.no, "device has a position but the room is no lock");
+      if (layout.contains("device"))
+        Problem(room.no, "device has a position but the room is no lock");
       return;
     }
     if (!layout.contains("device") || !layout["device"].is_object()) {
@@ -147,8 +153,10 @@ class LayoutChecker {
       CheckParts(room.no, d, "cards", static_cast<size_t>(l.cards), "the card board", true);
     } else if (l.device == "outfit") {
       CheckParts(room.no, d, "marks", l.checks.size(), "the outfit check", false);
-      if (!d.contains("check")) Problem(room.no, "the check button has no position");
-      else CheckRect(room.no, "the check button", d["check"], true);
+      if (!d.contains("check"))
+        Problem(room.no, "the check button has no position");
+      else
+        CheckRect(room.no, "the check button", d["check"], true);
     }
   }
 
@@ -158,7 +166,8 @@ class LayoutChecker {
       const size_t want = std::max(m.first.size(), m.second.size());
       const json& list = Field(objects, m.field.c_str());
       if (!list.is_array() || list.size() != want) {
-        Problem(room.no, "the lock marks " + m.field + " have " + std::to_string(list.is_array() ? list.size() : 0) +
+        Problem(room.no, "the lock marks " + m.field + " have " +
+                             std::to_string(list.is_array() ? list.size() : 0) +
                              " places, the table " + std::to_string(want));
         continue;
       }
@@ -177,19 +186,24 @@ class LayoutChecker {
       hotspots[key] = {"hotspot " + key + " (" + h.object + ")", h.behind, h.curtain};
     }
     for (const Remark& m : room.remarks) {
-      remarks[std::to_string(m.remark)] = {"remark " + std::to_string(m.remark) + " (" + m.object + ")", m.behind};
+      remarks[std::to_string(m.remark)] = {
+          "remark " + std::to_string(m.remark) + " (" + m.object + ")", m.behind};
     }
-    for (const Drawer& d : room.drawers) drawers[std::to_string(d.index)] = {"drawer " + std::to_string(d.index)};
+    for (const Drawer& d : room.drawers)
+      drawers[std::to_string(d.index)] = {"drawer " + std::to_string(d.index)};
     CheckKeyed(room.no, layout, "hotspots", hotspots);
     CheckKeyed(room.no, layout, "remarks", remarks);
     CheckKeyed(room.no, layout, "drawers", drawers);
-    const bool doorTap = room.door && std::none_of(room.hotspots.begin(), room.hotspots.end(), [&](const Hotspot& h) {
-      return h.to == room.door->lock || h.altTo == room.door->lock;
-    });
+    const bool doorTap =
+        room.door &&
+        std::none_of(room.hotspots.begin(), room.hotspots.end(), [&](const Hotspot& h) {
+          return h.to == room.door->lock || h.altTo == room.door->lock;
+        });
     CheckOne(room.no, layout, "door", doorTap, "the door");
     CheckOne(room.no, layout, "card", !room.cardFlag.empty(), "the card");
     const auto taps = facts::SingleTapRooms();
-    CheckOne(room.no, layout, "tap", std::find(taps.begin(), taps.end(), room.no) != taps.end(), "the room's tap");
+    CheckOne(room.no, layout, "tap", std::find(taps.begin(), taps.end(), room.no) != taps.end(),
+             "the room's tap");
     CheckDevice(room, layout);
     CheckMarks(room, layout);
     CheckOverlaps(room.no);
@@ -202,8 +216,10 @@ class LayoutChecker {
       for (size_t j = i + 1; j < taps_.size(); ++j) {
         const Tap& a = taps_[i];
         const Tap& b = taps_[j];
-        if ((a.behind >= 0 && a.behind == b.opens) || (b.behind >= 0 && b.behind == a.opens)) continue;
-        const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        if ((a.behind >= 0 && a.behind == b.opens) || (b.behind >= 0 && b.behind == a.opens))
+          continue;
+        const bool apart =
+            a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
         if (!apart) Problem(room, a.what + " and " + b.what + " overlap");
       }
     }

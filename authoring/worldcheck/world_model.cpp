@@ -53,8 +53,10 @@ class Reader {
       return out;
     }
     for (const json& v : j[key]) {
-      if (v.is_string()) out.push_back(v.get<std::string>());
-      else Problem(std::string(key) + " holds something that is not a text");
+      if (v.is_string())
+        out.push_back(v.get<std::string>());
+      else
+        Problem(std::string(key) + " holds something that is not a text");
     }
     return out;
   }

@@ -21,8 +21,8 @@ struct Condition {
 struct Hotspot {
   std::optional<int> index;  // absent for a room's single hotspot
   std::string object;
-  int to = 0;                // 0: no room (a curtain that only opens)
-  std::string altFlag;       // when set, the hotspot leads to altTo
+  int to = 0;           // 0: no room (a curtain that only opens)
+  std::string altFlag;  // when set, the hotspot leads to altTo
   int altTo = 0;
   int curtain = -1;  // the curtain this hotspot opens (and then leads through)
   int behind = -1;   // the curtain that covers this hotspot: usable only while it is open
@@ -31,8 +31,8 @@ struct Hotspot {
 
 struct Remark {
   std::string object;
-  int remark = 0;    // ST_INFO_ number
-  int behind = -1;   // the curtain that covers it, as for hotspots
+  int remark = 0;   // ST_INFO_ number
+  int behind = -1;  // the curtain that covers it, as for hotspots
 };
 
 struct DrawerPlay {

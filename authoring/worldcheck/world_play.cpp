@@ -41,7 +41,8 @@ struct State {
 struct StateHash {
   size_t operator()(const State& s) const {
     uint64_t h = s.flags.w[0] * 0x9E3779B97F4A7C15u;
-    h ^= (s.flags.w[1] | uint64_t{s.curtains} << 40 | uint64_t{s.anchor} << 48) + (h << 6) + (h >> 2);
+    h ^= (s.flags.w[1] | uint64_t{s.curtains} << 40 | uint64_t{s.anchor} << 48) + (h << 6) +
+         (h >> 2);
     return static_cast<size_t>(h);
   }
 };
@@ -93,12 +94,18 @@ struct Action {
   std::string Text() const {
     const std::string r = std::to_string(room);
     switch (kind) {
-      case Start: return "";
-      case Solve: return "solve room " + r;
-      case Take: return "empty drawer " + std::to_string(arg) + " of room " + r;
-      case Card: return "take the card of room " + r;
-      case Restart: return "restart";
-      case LeaveEarly: return "leave by the exit door with " + std::to_string(arg) + " cards";
+      case Start:
+        return "";
+      case Solve:
+        return "solve room " + r;
+      case Take:
+        return "empty drawer " + std::to_string(arg) + " of room " + r;
+      case Card:
+        return "take the card of room " + r;
+      case Restart:
+        return "restart";
+      case LeaveEarly:
+        return "leave by the exit door with " + std::to_string(arg) + " cards";
     }
     return "";
   }
@@ -238,7 +245,8 @@ class Explorer {
   }
 
   int LockFlag(int room) const {
-    return room >= 1 && room <= facts::kRoomCount && rooms_[room].lock ? rooms_[room].lock->flag : -1;
+    return room >= 1 && room <= facts::kRoomCount && rooms_[room].lock ? rooms_[room].lock->flag
+                                                                       : -1;
   }
 
   template <class Visit>
@@ -262,7 +270,8 @@ class Explorer {
     Reach seen{};
     std::vector<int> todo{world_.start};
     for (const WarpGroup& g : world_.warp) {
-      if (g.when.empty() || s.flags.Has(Bit(g.when))) todo.insert(todo.end(), g.rooms.begin(), g.rooms.end());
+      if (g.when.empty() || s.flags.Has(Bit(g.when)))
+        todo.insert(todo.end(), g.rooms.begin(), g.rooms.end());
     }
     if (withAnchor && s.anchor) todo.push_back(s.anchor);
     while (!todo.empty()) {
@@ -328,7 +337,9 @@ class Explorer {
       }
       for (size_t d = 0; d < r.drawers.size(); ++d) {
         const PlayDrawer& dr = r.drawers[d];
-        if (dr.lock[pi] == 0 || dr.item[pi] < 0 || s.flags.Has(dr.item[pi]) || !s.flags.Has(dr.open[pi])) continue;
+        if (dr.lock[pi] == 0 || dr.item[pi] < 0 || s.flags.Has(dr.item[pi]) ||
+            !s.flags.Has(dr.open[pi]))
+          continue;
         t = s;
         t.flags.Set(dr.item[pi]);
         t.anchor = static_cast<uint8_t>(no);
@@ -367,7 +378,8 @@ class Explorer {
         if (!reach[no]) continue;
         Arrive(t, no);
         for (const PlayHotspot& h : rooms_[no].hotspots) {
-          if (h.opens >= 0 && !Closed(h, play, s.flags)) t.curtains = static_cast<uint8_t>(t.curtains | 1u << h.opens);
+          if (h.opens >= 0 && !Closed(h, play, s.flags))
+            t.curtains = static_cast<uint8_t>(t.curtains | 1u << h.opens);
         }
       }
       t.anchor = anchor;
@@ -410,8 +422,10 @@ class Explorer {
     for (size_t i = 0; i < nodes.size(); ++i) {
       const State s = nodes[i].state;
       const Reach reach = nodes[i].reach;
-      for (int no = 1; no <= facts::kRoomCount; ++no) everReached_[no] = everReached_[no] || reach[no];
-      const bool goal = Moves(s, play, reach, [&](Action a, const State& t) { add(t, static_cast<int>(i), a); });
+      for (int no = 1; no <= facts::kRoomCount; ++no)
+        everReached_[no] = everReached_[no] || reach[no];
+      const bool goal =
+          Moves(s, play, reach, [&](Action a, const State& t) { add(t, static_cast<int>(i), a); });
       nodes[i].goal = goal;
     }
   }
@@ -450,7 +464,8 @@ class Explorer {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) out += (out.empty() ? "" : ", ") + *it;
     if (out.empty()) out = "the start of the play";
     if (play == Play::Second && firstNodes_) {
-      out = "a first play of (" + PathTo(*firstNodes_, endNode_[root], Play::First) + "), then " + out;
+      out = "a first play of (" + PathTo(*firstNodes_, endNode_[root], Play::First) + "), then " +
+            out;
     }
     return out;
   }
@@ -484,13 +499,14 @@ class Explorer {
     if (any) {
       for (size_t i = 0; i < starts.size(); ++i) {
         if (canEnd[i]) continue;
-        problems_.push_back("second play: the true ending cannot be reached after " + PathTo(nodes, static_cast<int>(i), play));
+        problems_.push_back("second play: the true ending cannot be reached after " +
+                            PathTo(nodes, static_cast<int>(i), play));
         break;
       }
       for (size_t i = 0; i < nodes.size(); ++i) {
         if (canEnd[i] || (i < starts.size())) continue;
-        problems_.push_back(name + ": dead end after " + PathTo(nodes, static_cast<int>(i), play) + " (" +
-                            Stuck(nodes[i].state, play) + ")");
+        problems_.push_back(name + ": dead end after " + PathTo(nodes, static_cast<int>(i), play) +
+                            " (" + Stuck(nodes[i].state, play) + ")");
         break;
       }
     }
@@ -532,16 +548,19 @@ class Explorer {
         });
         if (atHand) continue;
         const OutfitCheck& c = room.lock->checks[k];
-        problems_.push_back("room " + std::to_string(room.no) + ": the judge asks for kind " + std::to_string(c.kind) +
-                            " piece " + std::to_string(c.no) + ", which the player cannot have found yet");
+        problems_.push_back("room " + std::to_string(room.no) + ": the judge asks for kind " +
+                            std::to_string(c.kind) + " piece " + std::to_string(c.no) +
+                            ", which the player cannot have found yet");
       }
     }
   }
 
   void CheckFirstPlayItems(const std::vector<Node>& nodes) {
     for (const facts::Item& item : facts::Items()) {
-      if (std::none_of(nodes.begin(), nodes.end(), [&](const Node& n) { return n.state.flags.Has(item.flag); })) {
-        problems_.push_back("first play: the item of " + std::string(facts::FlagName(item.flag)) + " can never be taken");
+      if (std::none_of(nodes.begin(), nodes.end(),
+                       [&](const Node& n) { return n.state.flags.Has(item.flag); })) {
+        problems_.push_back("first play: the item of " + std::string(facts::FlagName(item.flag)) +
+                            " can never be taken");
       }
     }
   }
@@ -550,7 +569,8 @@ class Explorer {
     int most = 0;
     for (const Node& n : nodes) most = std::max(most, Cards(n.state.flags));
     if (most < static_cast<int>(facts::CardFlags().size())) {
-      problems_.push_back("second play: only " + std::to_string(most) + " of the 11 cards can be collected");
+      problems_.push_back("second play: only " + std::to_string(most) +
+                          " of the 11 cards can be collected");
     }
   }
 

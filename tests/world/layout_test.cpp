@@ -39,7 +39,8 @@ TEST(Layout, EveryRoomNamesPicturesThatExist) {
   const json layout = worldtest::ReadJson(SourceDir() / kLayout);
   ASSERT_EQ(layout["rooms"].size(), 74u);
   for (const json& r : layout["rooms"]) {
-    EXPECT_TRUE(std::filesystem::exists(SourceDir() / "content/art/rooms" / r["art"].get<std::string>()))
+    EXPECT_TRUE(
+        std::filesystem::exists(SourceDir() / "content/art/rooms" / r["art"].get<std::string>()))
         << "room " << r["no"];
   }
 }
@@ -67,24 +68,36 @@ TEST_P(Broken, FailsNamingRoomAndField) {
 const BrokenLayout kBroken[] = {
     {"HotspotWithoutPlace", [](json& l) { LaidOut(l, 28)["hotspots"].erase("3"); },
      "room 28: layout: hotspot 3 (window sill) has no position"},
-    {"PlaceWithoutHotspot", [](json& l) { LaidOut(l, 3)["hotspots"]["0"] = {20, 20, 100, 100}; },
+    {"PlaceWithoutHotspot",
+     [](json& l) {
+       LaidOut(l, 3)["hotspots"]["0"] = {20, 20, 100, 100};
+     },
      "room 3: layout: hotspots 0 has a position but is not in the table"},
     {"PadButtonMissing", [](json& l) { LaidOut(l, 53)["device"]["pads"].erase(3); },
      "room 53: layout: the tap pad has 3 pads, the table 4"},
     {"DialTooMany",
-     [](json& l) { LaidOut(l, 64)["device"]["dials"].push_back({20, 600, 90, 90}); },
+     [](json& l) {
+       LaidOut(l, 64)["device"]["dials"].push_back({20, 600, 90, 90});
+     },
      "room 64: layout: the dial lock has 4 dials, the table 3"},
     {"OutfitMarksDiffer", [](json& l) { LaidOut(l, 73)["device"]["marks"].erase(0); },
      "room 73: layout: the outfit check has 3 marks, the table 4"},
-    {"TapTooSmall", [](json& l) { LaidOut(l, 21)["card"] = {100, 100, 40, 80}; },
+    {"TapTooSmall",
+     [](json& l) {
+       LaidOut(l, 21)["card"] = {100, 100, 40, 80};
+     },
      "room 21: layout: the card is 40 x 80, smaller than 44 x 44"},
-    {"OutsideTheView", [](json& l) { LaidOut(l, 10)["drawers"]["2"] = {400, 700, 200, 100}; },
+    {"OutsideTheView",
+     [](json& l) {
+       LaidOut(l, 10)["drawers"]["2"] = {400, 700, 200, 100};
+     },
      "room 10: layout: drawer 2 lies outside the view"},
     {"DoorWithoutPlace", [](json& l) { LaidOut(l, 26).erase("door"); },
      "room 26: layout: the door has no position"},
     {"MarksDiffer", [](json& l) { LaidOut(l, 8)["objects"]["m_q"].erase(5); },
      "room 8: layout: the lock marks m_q have 5 places, the table 6"},
-    {"TapsOverlap", [](json& l) { LaidOut(l, 5)["remarks"]["17"] = LaidOut(l, 5)["remarks"]["18"]; },
+    {"TapsOverlap",
+     [](json& l) { LaidOut(l, 5)["remarks"]["17"] = LaidOut(l, 5)["remarks"]["18"]; },
      "room 5: layout: remark 17 (notepad) and remark 18 (cloth swatches) overlap"},
     {"RoomMissing", [](json& l) { l["rooms"].erase(l["rooms"].begin() + 46); },
      "room 47: layout: has no layout"},
