@@ -225,18 +225,14 @@ void Memo::OnSaveFileNo(int no) {
   SelectOff();
 }
 
-void Memo::OnUndoButton() {
-  if (!m_canvas || !m_canvas->CanUndo()) return;
-  Se(&ParentScene::CursorSePlay);
-  m_canvas->Undo();
-  ShowPage();
-  RefreshHistoryButtons();
-}
+void Memo::OnUndoButton() { HistoryStep(&MemoCanvas::CanUndo, &MemoCanvas::Undo); }
 
-void Memo::OnRedoButton() {
-  if (!m_canvas || !m_canvas->CanRedo()) return;
+void Memo::OnRedoButton() { HistoryStep(&MemoCanvas::CanRedo, &MemoCanvas::Redo); }
+
+void Memo::HistoryStep(bool (MemoCanvas::*possible)() const, bool (MemoCanvas::*step)()) {
+  if (!m_canvas || !((*m_canvas).*possible)()) return;
   Se(&ParentScene::CursorSePlay);
-  m_canvas->Redo();
+  ((*m_canvas).*step)();
   ShowPage();
   RefreshHistoryButtons();
 }

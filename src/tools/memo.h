@@ -123,6 +123,7 @@ class Memo : public engine::Component {
   engine::Vec2 TexelOf(int pointerId);
   void ShowPage();
   void RefreshHistoryButtons();
+  void HistoryStep(bool (MemoCanvas::*possible)() const, bool (MemoCanvas::*step)());
   void RefreshPageButtons();
   void ToggleMenu(const engine::Ref<engine::Node>& menu);
   void PaintSwatch();

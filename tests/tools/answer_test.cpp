@@ -14,37 +14,16 @@
 #include "src/tools/answer_steps.h"
 #include "src/tools/hint.h"
 #include "src/tools/menu.h"
-#include "tests/frame/frame_fixture.h"
+#include "tests/tools/tools_fixture.h"
 
 namespace {
 
-// What the game scene does for the viewer: it holds the menu and the viewer, hands the viewer
-// its content and, on the menu's answer button, opens it on the chosen page.
-class AnswerHost : public ParentScene {
- public:
-  engine::Ref<Menu> m_menu;
-  engine::Ref<Answer> m_answer;
-  void AnswerStart() {
-    if (Answer* answer = m_answer.get()) answer->Open();
-  }
-};
-
-WARDROBE_COMPONENT(AnswerHost, "AnswerHost") {
-  t.base("ParentScene");
-  t.field("m_menu", &AnswerHost::m_menu);
-  t.field("m_answer", &AnswerHost::m_answer);
-  t.method("AnswerStart", &AnswerHost::AnswerStart);
-}
-
-constexpr const char* kScene = R"({"nodes": [
-  {"name": "Camera", "size": [540, 960], "components": [
-    {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": "#F3E2C7"},
-    {"type": "CameraAwake"}]},
+constexpr const char* kScene = R"(
   {"name": "Host", "size": [540, 960],
-   "components": [{"type": "AnswerHost", "m_menu": "Host/Menu#Menu",
+   "components": [{"type": "ToolsHost", "m_menu": "Host/Menu#Menu",
                    "m_answer": "Host/Menu/AnswerBG/Content/Answer#Answer"}],
    "children": [{"prefab": "prefabs/Menu"}]}
-]})";
+)";
 
 nlohmann::json World() {
   std::ifstream in(std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/content/world/rooms.json");
@@ -53,17 +32,11 @@ nlohmann::json World() {
   return nlohmann::json::parse(text.str(), nullptr, false, true);
 }
 
-class AnswerTest : public FrameTest {
+class AnswerTest : public ToolScreenTest {
  protected:
   // The screen with the content of the current play attached, as the game scene starts.
   void StartViewer() {
-    StartAtTitle();
-    eng->scenes().unloadAsync("TitleScene");
-    Frames(3);
-    auto scene = eng->scenes().loadFromJson("AnswerTest", nlohmann::json::parse(kScene), "answer_test.json");
-    ASSERT_TRUE(scene.ok()) << scene.error().message;
-    screen = scene.value();
-    Frames(2);
+    StartScreen(kScene, "AnswerTest");
     answer()->SetScene(*host());
     engine::AssetHandle content =
         assets->instantiate(GlobalData::IsFlag(FLAG_ID_CLEAR) ? "Answer2" : "Answer1", screen->findPath("Host"));
@@ -71,10 +44,7 @@ class AnswerTest : public FrameTest {
     ASSERT_TRUE(content->instance.get()) << content->error;
     answer()->SetAnswerSub(*content->instance.get());
     Frames(2);
-    host()->BWIn(0.1f);
-    ASSERT_TRUE(RunUntil([&] { return host()->IsBWOIEnd(); }));
   }
-  AnswerHost* host() { return screen->findPath("Host")->getComponent<AnswerHost>(); }
   Answer* answer() { return host()->m_answer.get(); }
   AnswerSub* content() { return answer()->m_answerSub.get(); }
   engine::Node* Viewer(const std::string& path) {
@@ -99,8 +69,6 @@ class AnswerTest : public FrameTest {
     return shown;
   }
   std::string Text(engine::Node* n) { return n->getComponent<engine::Label>()->text; }
-
-  engine::Scene* screen = nullptr;
 };
 
 TEST_F(AnswerTest, OpensOnTheFirstStepNotDoneInEachPlay) {

@@ -1,101 +1,38 @@
 // The memo pad prefab in a screen of its own beside the real root scene, driven by the pointer
 // and by taps: strokes, the menus, clearing and the room copy behind their questions, hint mode,
-// and the memo files written and read back across a restart of the screen. The host does what
-// the game scene does for the pad: it loads the ten pages at start and writes them on request,
-// one file per frame.
+// and the memo files written and read back across a restart of the screen (the host loads and
+// writes them as the game scene does).
 #include <filesystem>
-#include <memory>
 
 #include "engine/harness/harness.h"
 #include "src/frame/purpose_window.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
-#include "src/state/tev_file.h"
 #include "src/tools/memo.h"
 #include "src/tools/memo_file.h"
-#include "tests/frame/frame_fixture.h"
+#include "tests/tools/tools_fixture.h"
 
 namespace {
 
-class MemoHost : public ParentScene {
- public:
-  engine::Ref<Memo> m_memo;
-  int saves = 0;
-  bool loaded = false;
-
-  void StartMemoSave() {
-    ++saves;
-    m_saveMemoData = true;
-    m_memoSaveNo = 0;
-  }
-
- protected:
-  void update(float) override {
-    Memo* memo = m_memo.get();
-    if (!memo || !memo->GetBuffer(0)) return;  // the pad has not started yet
-    if (m_job && !m_job->IsEnd()) return;
-    if (!loaded) {
-      if (m_job) {
-        if (const auto& data = m_job->GetData()) ReadMemoFile(*data, *memo->GetBuffer(m_loadNo));
-        m_job.reset();
-        if (++m_loadNo == MEMO_MAX) {
-          memo->SetBuffer();
-          loaded = true;
-        }
-        return;
-      }
-      m_job = std::make_unique<TevFile>();
-      m_job->LoadFileData(MemoFileName(m_loadNo));
-      return;
-    }
-    if (!m_saveMemoData) return;
-    m_job = std::make_unique<TevFile>();
-    m_job->SaveFileData(MemoFileName(m_memoSaveNo), MemoFileBytes(*memo->GetBuffer(m_memoSaveNo)));
-    if (++m_memoSaveNo == MEMO_MAX) m_saveMemoData = false;
-  }
-
- private:
-  bool m_saveMemoData = false;
-  int m_memoSaveNo = 0;
-  int m_loadNo = 0;
-  std::unique_ptr<TevFile> m_job;
-};
-
-WARDROBE_COMPONENT(MemoHost, "MemoHost") {
-  t.base("ParentScene");
-  t.field("m_memo", &MemoHost::m_memo);
-  t.method("StartMemoSave", &MemoHost::StartMemoSave);
-}
-
 // A room behind the pad: a green square on the left half, so a copy shows where it landed.
-constexpr const char* kScene = R"({"nodes": [
-  {"name": "Camera", "size": [540, 960], "components": [
-    {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": "#F3E2C7"},
-    {"type": "CameraAwake"}]},
+constexpr const char* kScene = R"(
   {"name": "Room", "position": [-120, 70], "size": [240, 600],
    "components": [{"type": "Image", "color": "#6BAA5C", "raycastTarget": false}]},
   {"name": "Host", "size": [540, 960],
-   "components": [{"type": "MemoHost", "m_memo": "Host/Memo#Memo"}],
+   "components": [{"type": "ToolsHost", "m_memo": "Host/Memo#Memo"}],
    "children": [{"prefab": "prefabs/Memo"}]}
-]})";
+)";
 
 constexpr MemoTexel kInk = 0xFF000000u;
 
-class MemoTest : public FrameTest {
+class MemoTest : public ToolScreenTest {
  protected:
   void StartPad() {
-    StartAtTitle();
-    eng->scenes().unloadAsync("TitleScene");
-    Frames(3);
-    LoadScreen();
-    host()->BWIn(0.1f);  // the boot left the screen covered
-    ASSERT_TRUE(RunUntil([&] { return host()->IsBWOIEnd(); }));
+    StartScreen(kScene, "MemoTest");
+    WaitForPages();
   }
-  void LoadScreen() {
-    auto scene = eng->scenes().loadFromJson("MemoTest", nlohmann::json::parse(kScene), "memo_test.json");
-    ASSERT_TRUE(scene.ok()) << scene.error().message;
-    screen = scene.value();
-    ASSERT_TRUE(RunUntil([&] { return host() && host()->loaded; }));
+  void WaitForPages() {
+    ASSERT_TRUE(RunUntil([&] { return host() && host()->memoLoaded; }));
     ASSERT_NE(memo()->Canvas(), nullptr);
     memo()->SetScene(*host());
   }
@@ -105,10 +42,6 @@ class MemoTest : public FrameTest {
     ASSERT_TRUE(Shown("Pad/MemoDraw"));
   }
 
-  MemoHost* host() {
-    engine::Node* n = screen->findPath("Host");
-    return n ? n->getComponent<MemoHost>() : nullptr;
-  }
   Memo* memo() { return host()->m_memo.get(); }
   MemoCanvas& canvas() { return *memo()->Canvas(); }
   engine::Node* At(const std::string& path) { return screen->findPath("Host/Memo/" + path); }
@@ -118,7 +51,7 @@ class MemoTest : public FrameTest {
     ASSERT_NE(n, nullptr) << path;
     Tap(*n);
   }
-  void Answer(bool yes) {
+  void Reply(bool yes) {
     PurposeWindow* window = Find("PurposeWindow")->getComponent<PurposeWindow>();
     ASSERT_TRUE(RunUntil([&] { return window->m_status == PURPOSE_STATUS_BUTTON_WAIT; }));
     Tap(*Find(yes ? "Button2_0" : "Button2_1"));
@@ -148,7 +81,6 @@ class MemoTest : public FrameTest {
     Frame([&](engine::Input& in) { in.pointerUp(pointer, end); });
   }
 
-  engine::Scene* screen = nullptr;
 };
 
 TEST_F(MemoTest, AStrokeFollowsTheFingerAndReloadsTheTextureOncePerChangedFrame) {
@@ -262,10 +194,10 @@ TEST_F(MemoTest, ClearingAndTheRoomCopyWaitForTheirQuestion) {
   TapPad("MemoClear");
   ASSERT_TRUE(RunUntil([&] { return host()->IsWindow(); }));
   EXPECT_EQ(Find("WindowText")->getComponent<engine::Label>()->text, GlobalData::GetStringData("ST_MENU002"));
-  Answer(false);
+  Reply(false);
   EXPECT_EQ(Page(120, 100), kInk) << "no keeps the page";
   TapPad("MemoClear");
-  Answer(true);
+  Reply(true);
   EXPECT_NE(Page(120, 100), kInk);
   EXPECT_EQ(Page(120, 100), canvas().Blank()[size_t(120) + size_t(100) * size_t(canvas().Width())]);
   TapPad("MemoUndo");
@@ -275,7 +207,7 @@ TEST_F(MemoTest, ClearingAndTheRoomCopyWaitForTheirQuestion) {
   TapPad("MemoCopy");
   ASSERT_TRUE(RunUntil([&] { return host()->IsWindow(); }));
   EXPECT_EQ(Find("WindowText")->getComponent<engine::Label>()->text, GlobalData::GetStringData("ST_MENU023"));
-  Answer(true);
+  Reply(true);
   ASSERT_TRUE(RunUntil([&] { return memo()->m_renderMemo == 0; }));
   EXPECT_FALSE(At("RoomCamera")->activeSelf());
   const MemoTexel green = 0xFF5CAA6Bu, wall = 0xFFC7E2F3u;
@@ -313,7 +245,7 @@ TEST_F(MemoTest, HintModeUncoversThePictureInRoomFiveInTheSecondPlay) {
   TapPad("ColorSelect/MemoSwatch2");
   const MemoTexel blue = canvas().m_setColor;
   TapPad("MemoClear");
-  Answer(true);
+  Reply(true);
   Open(5);
   Stroke({{bx, by}, {20, 20}});
   EXPECT_EQ(Page(bx, by), hintAt(bx, by)) << "the picture shows through";
@@ -347,14 +279,15 @@ TEST_F(MemoTest, MemoFilesRoundTripTheirExactBytesThroughARestart) {
   std::vector<std::vector<uint8_t>> expected;
   for (int n = 0; n < MEMO_MAX; ++n) expected.push_back(MemoFileBytes(canvas().GetBuffer(n)));
   TapPad("MemoClose");
-  EXPECT_EQ(host()->saves, 1) << "closing writes the pages";
+  EXPECT_EQ(host()->memoSaves, 1) << "closing writes the pages";
   ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(data.path() / "memo9.bin"); }));
   Frames(5);
   for (int n = 0; n < MEMO_MAX; ++n) EXPECT_EQ(ReadFile(MemoFileName(n)), expected[size_t(n)]) << n;
 
   eng->scenes().unloadAsync("MemoTest");
   Frames(3);
-  LoadScreen();
+  LoadScreen(kScene, "MemoTest");
+  WaitForPages();
   for (int n = 0; n < MEMO_MAX; ++n) EXPECT_EQ(MemoFileBytes(canvas().GetBuffer(n)), expected[size_t(n)]) << n;
   EXPECT_EQ(canvas().BuffNo(), 0);
   EXPECT_EQ(memo()->DrawTexture()->getPixel32(100, 100), canvas().GetBuffer(0)[size_t(100) + size_t(100) * 480])
