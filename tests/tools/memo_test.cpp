@@ -294,6 +294,23 @@ TEST_F(MemoTest, MemoFilesRoundTripTheirExactBytesThroughARestart) {
       << "the loaded page is shown";
 }
 
+TEST_F(MemoTest, APadWithoutAPictureSaysSoAndDrawsNothing) {
+  StartScreen(R"({"name": "Host", "size": [540, 960],
+    "components": [{"type": "ToolsHost", "m_memo": "Host/Pad#Memo"}],
+    "children": [{"name": "Pad", "components": [
+      {"type": "Memo", "m_image": "Host/Pad/Draw#Image", "m_event": "Host/Pad/Draw#MemoEvent"}],
+      "children": [{"name": "Draw", "size": [200, 200], "components": [
+        {"type": "Image", "color": "#FFFFFF"}, {"type": "MemoEvent"}]}]}]})",
+              "MemoTest");
+  EXPECT_TRUE(Logged("not texture 2d"));
+  EXPECT_EQ(memo()->GetBuffer(0), nullptr);
+  memo()->MemoStart(1);
+  Tap(*screen->findPath("Host/Pad/Draw"));
+  memo()->OnUndoButton();
+  memo()->OnSaveFileNo(2);
+  EXPECT_EQ(memo()->Canvas(), nullptr);
+}
+
 // A harness script draws on the real pad, as a player would, and takes a picture of it.
 TEST_F(MemoTest, HarnessDrawsAStrokeAndScreenshotsThePad) {
   StartPad();
