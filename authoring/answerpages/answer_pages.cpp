@@ -62,6 +62,18 @@ const Place kPlaces[] = {
      R"(<circle r="24" fill="#4A7FC1"/><path d="M-24 0 H24 M0 -24 V24" fill="none"/>)"},
 };
 
+// Under the map: a pin beside an eye, a key beside a drawer.
+constexpr const char* kLegend =
+    "    <path d=\"M20 334 H420\" stroke=\"#E8D3B0\" stroke-width=\"3\"/>\n"
+    "    <g transform=\"translate(90 368)\"><circle r=\"16\" fill=\"#F2C94C\" stroke-width=\"4\"/>"
+    "<circle r=\"4\" fill=\"#4A3B36\" stroke=\"none\"/></g>\n"
+    "    <g transform=\"translate(140 368)\" fill=\"none\" stroke-width=\"4\"><path d=\"M-20 0 Q 0 -18 20 0 Q 0 18 -20 0 Z\" "
+    "fill=\"#FFFFFF\"/><circle r=\"6\" fill=\"#4A3B36\"/></g>\n"
+    "    <g transform=\"translate(290 368)\"><circle r=\"16\" fill=\"#FFF6E8\" stroke-width=\"4\"/>"
+    "<circle cx=\"-4\" r=\"5\" fill=\"none\" stroke-width=\"3\"/><path d=\"M1 0 H10 M7 0 V5\" fill=\"none\" stroke-width=\"3\"/></g>\n"
+    "    <g transform=\"translate(342 368)\" stroke-width=\"4\"><rect x=\"-22\" y=\"-18\" width=\"44\" height=\"36\" rx=\"4\" "
+    "fill=\"#C99A6B\"/><path d=\"M-22 0 H22\"/><path d=\"M-6 -9 H6 M-6 9 H6\"/></g>\n";
+
 const Place* PlaceOf(int anchor) {
   for (const Place& p : kPlaces)
     if (p.room == anchor) return &p;
@@ -166,10 +178,11 @@ std::string WhereName(int play, int no) {
 
 std::string WhereSvg(const json& world, const Page& page) {
   std::string out =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 440 330\" width=\"440\" height=\"330\">\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 440 400\" width=\"440\" height=\"400\">\n"
       "  <!-- Built from the world table: where to look for answer page " + std::to_string(page.no + 1) +
       " of play " + std::to_string(page.play) + ". The house, the garden room, the library and the\n"
-      "       tower; numbered pins on the clues' places, a key on the place where the step is done. -->\n"
+      "       tower; numbered pins on the clues' places, a key on the place where the step is done, and\n"
+      "       under the map the same two marks beside an eye (look) and a drawer (open). -->\n"
       "  <g stroke=\"#4A3B36\" stroke-width=\"5\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   std::set<int> boxes;
   std::set<int> marked;
@@ -225,6 +238,7 @@ std::string WhereSvg(const json& world, const Page& page) {
     marker(MapAnchor(world, page.goal),
            "<circle r=\"16\" fill=\"#FFF6E8\" stroke-width=\"4\"/><circle cx=\"-4\" cy=\"0\" r=\"5\" fill=\"none\" stroke-width=\"3\"/>"
            "<path d=\"M1 0 H10 M7 0 V5\" fill=\"none\" stroke-width=\"3\"/>");
+  out += kLegend;
   out += "  </g>\n</svg>\n";
   return out;
 }
@@ -247,7 +261,7 @@ json ContentPrefab(int play, const std::vector<Page>& pages) {
       return json{{"name", tabName}, {"position", {0, 0}}, {"size", {460, 560}}, {"children", {content}}};
     };
     json textNode = {{"name", "Text"}, {"position", {0, 0}}, {"size", {420, 520}}, {"components", {label(28)}}};
-    json where = {{"name", "Map"}, {"position", {0, 90}}, {"size", {440, 330}},
+    json where = {{"name", "Map"}, {"position", {0, 55}}, {"size", {440, 400}},
                   {"components", {{{"type", "Image"}, {"sprite", WhereName(play, p->no)}, {"color", "#FFFFFF"}, {"raycastTarget", false}}}}};
     json number = {{"name", "Number"}, {"position", {0, 290}}, {"size", {200, 40}},
                    {"components", {{{"type", "Label"}, {"text", std::to_string(p->no + 1) + " / " + std::to_string(mine.size())},
