@@ -85,10 +85,7 @@ void Memo::start() {
 }
 
 void Memo::MemoStart(int bgNo) {
-  if (m_canvas) {
-    SetUsable(m_undoButton, m_canvas->CanUndo());
-    SetUsable(m_redoButton, m_canvas->CanRedo());
-  }
+  RefreshHistoryButtons();
   m_bgNo = bgNo;
   RefreshPageButtons();
   if (engine::Animator* anim = node().getComponent<engine::Animator>()) anim->SetBool("Start", true);
