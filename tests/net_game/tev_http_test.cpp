@@ -20,7 +20,7 @@
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 #include "tests/net/local_server.h"
-#include "tests/net_game/game_server.h"
+#include "tests/support/server_process.h"
 
 using wardrobe_test::LocalServer;
 
@@ -327,7 +327,7 @@ class TevHttpServer : public TevHttpTest {
  protected:
   static void SetUpTestSuite() {
 #ifdef WARDROBE_NET_GAME_SERVER
-    server = new wardrobe_test::GameServer();
+    server = new wardrobe_test::SqliteServer();
 #endif
   }
   static void TearDownTestSuite() {
@@ -357,9 +357,9 @@ class TevHttpServer : public TevHttpTest {
     return form;
   }
 
-  static wardrobe_test::GameServer* server;
+  static wardrobe_test::SqliteServer* server;
 };
-wardrobe_test::GameServer* TevHttpServer::server = nullptr;
+wardrobe_test::SqliteServer* TevHttpServer::server = nullptr;
 
 TEST_F(TevHttpServer, VersionAnswersTheGameVersion) {
   ASSERT_EQ(Shop("Version"), RESULT_ERROR_NO_NON);
@@ -410,8 +410,8 @@ class TevHttpServerErrors : public TevHttpTest {
     std::string addCode = std::string(std::getenv("WARDROBE_BIN_DIR")) +
                           "/wardrobe-server admin --db " + db + " add-code SPENT-1 5 0";
     if (std::system(addCode.c_str()) != 0) return;
-    server = new wardrobe_test::GameServer(
-        {"--db", db, "--limit-create", "1", "--rate-window", "86400"});
+    server = new wardrobe_test::ServerProcess(
+        db, {"--log-requests", "0", "--limit-create", "1", "--rate-window", "86400"}, dir + "/server.log");
 #endif
   }
   static void TearDownTestSuite() {
@@ -437,7 +437,7 @@ class TevHttpServerErrors : public TevHttpTest {
   }
 
   static inline std::string dir;
-  static inline wardrobe_test::GameServer* server = nullptr;
+  static inline wardrobe_test::ServerProcess* server = nullptr;
 };
 
 TEST_F(TevHttpServerErrors, EachErrorTheServerSendsShowsItsMessage) {
