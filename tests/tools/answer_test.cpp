@@ -25,8 +25,9 @@ constexpr const char* kScene = R"(
    "children": [{"prefab": "prefabs/Menu"}]}
 )";
 
-nlohmann::json World() {
-  std::ifstream in(std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/content/world/rooms.json");
+// A JSON file of the source tree (comments allowed).
+nlohmann::json SourceJson(const std::string& path) {
+  std::ifstream in(std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/" + path);
   std::stringstream text;
   text << in.rdbuf();
   return nlohmann::json::parse(text.str(), nullptr, false, true);
@@ -163,7 +164,8 @@ TEST_F(AnswerTest, TheHintButtonShowsInItsRoomsWithTheirText) {
 
 // The builder on the real world table: every step finds its lock and the rooms of its clues.
 TEST(AnswerPages, EveryStepIsExplainedByTheWorldTable) {
-  nlohmann::json world = World();
+  nlohmann::json world = SourceJson("content/world/rooms.json");
+  ASSERT_FALSE(world.is_discarded());
   std::vector<std::string> problems;
   std::vector<answerpages::Page> pages = answerpages::BuildPages(world, problems);
   EXPECT_TRUE(problems.empty()) << problems.front();
@@ -182,6 +184,18 @@ TEST(AnswerPages, EveryStepIsExplainedByTheWorldTable) {
     EXPECT_EQ(pages[e.index].goal, e.goal) << e.index;
   }
   EXPECT_EQ(pages[17].clueRooms, (std::vector<int>{5, 2, 18}));
+  // The world tests check the answer texts against the locks of a list of their own; it must
+  // name the locks the built pages explain (outfit checks have no symbols and are left out).
+  nlohmann::json list = SourceJson("tests/world/answer_pages.json");
+  ASSERT_FALSE(list.is_discarded());
+  for (const answerpages::Page& p : pages) {
+    std::vector<int> symbolLocks;
+    for (int lock : p.locks)
+      for (const nlohmann::json& r : world["rooms"])
+        if (r["no"] == lock && r["lock"]["device"] != "outfit") symbolLocks.push_back(lock);
+    EXPECT_EQ(list[std::to_string(p.play)][size_t(p.no)].get<std::vector<int>>(), symbolLocks)
+        << "play " << p.play << " page " << p.no + 1;
+  }
   EXPECT_EQ(answerpages::MapAnchor(world, 29), 27) << "the window panes are in the garden room";
   EXPECT_EQ(answerpages::MapAnchor(world, 5), 1);
 
