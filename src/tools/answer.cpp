@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "engine/core/log.h"
-#include "engine/core/node.h"
-#include "engine/core/types.h"
+#include "engine/core/core.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"

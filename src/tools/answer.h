@@ -8,8 +8,7 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/ref.h"
+#include "engine/core/core.h"
 #include "engine/text/label.h"
 #include "src/frame/parent_scene.h"
 

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/anim.h"
-#include "engine/core/log.h"
-#include "engine/core/node.h"
-#include "engine/core/types.h"
+#include "engine/core/core.h"
 #include "src/frame/tev_touch.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"

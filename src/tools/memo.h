@@ -15,15 +15,12 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/math.h"
-#include "engine/core/ref.h"
+#include "engine/core/core.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/image_component.h"
 #include "engine/render/render.h"
 #include "engine/text/label.h"
-#include "engine/ui/button.h"
-#include "engine/ui/event_trigger.h"
+#include "engine/ui/ui.h"
 #include "src/frame/parent_scene.h"
 #include "src/tools/memo_canvas.h"
 

@@ -14,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/core.h"
 
 namespace engine {
 class Texture;

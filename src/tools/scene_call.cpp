@@ -1,7 +1,6 @@
 #include "src/tools/scene_call.h"
 
-#include "engine/core/component.h"
-#include "engine/core/types.h"
+#include "engine/core/core.h"
 
 bool CallBound(engine::Component* target, const char* method) {
   if (!target || !target->type()) return false;
