@@ -184,12 +184,12 @@ std::string WhereSvg(const json& world, const Page& page) {
       "       tower; numbered pins on the clues' places, a key on the place where the step is done, and\n"
       "       under the map the same two marks beside an eye (look) and a drawer (open). -->\n"
       "  <g stroke=\"#4A3B36\" stroke-width=\"5\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
-  std::set<int> boxes;
+  std::set<std::pair<float, float>> boxes;  // the hall's four walls share one box
   std::set<int> marked;
   for (int room : page.clueRooms) marked.insert(MapAnchor(world, room));
   for (const Place& p : kPlaces) {
     const std::string box = Fmt("x=\"%.0f\" y=\"%.0f\" width=\"%.0f\" height=\"%.0f\"", p.x, p.y, p.w, p.h);
-    if (boxes.insert(int(p.x * 1000 + p.y)).second)
+    if (boxes.insert({p.x, p.y}).second)
       out += "    <rect " + box + " rx=\"14\" fill=\"" + p.fill + "\"/>\n";
     if (*p.glyph)
       out += Fmt("    <g transform=\"translate(%.0f %.0f)\" stroke-width=\"4\">", p.x + p.w / 2, p.y + p.h / 2 - 14) +
