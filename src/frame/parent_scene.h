@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -112,6 +114,8 @@ class ParentScene : public engine::Component {
   static void SetText(const std::string& nodeName, const std::string& textId);
   static void SetText(engine::Label& label, const std::string& textId);
   static bool IsReview() { return m_review; }
+  // What the screen adds to the harness dump's "state" while it is loaded.
+  virtual void AddStateJson(nlohmann::json& out) const {}
 
   // Story scripts (ScriptInit, CheckScriptCond, IsCond, PleaseReview, ...).
 
