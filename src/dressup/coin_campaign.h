@@ -51,7 +51,7 @@ class CoinGetOne : public engine::Component {
  public:
   static constexpr float kCellWidth = 173;
   static constexpr float kCellHeight = 200;
-  static constexpr float kHeaderHeight = 55;
+  static constexpr float kHeaderHeight = 170;  // the banner, 480 x 144, and its margin
 
   engine::Ref<engine::Node> m_oneParent;
   engine::Ref<engine::Label> m_titleText;
