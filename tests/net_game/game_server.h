@@ -76,6 +76,7 @@ class GameServer {
   GameServer& operator=(const GameServer&) = delete;
 
   int port() const { return port_; }  // 0 when the server did not start
+  std::string dbUrl() const { return "sqlite:" + (dir_ / "server.db").string(); }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string log() const {
     std::ifstream in(dir_ / "server.log");
