@@ -36,11 +36,9 @@ function(wardrobe_test)
     WARDROBE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     WARDROBE_TEST_ASSET_DIR="${WARDROBE_ASSET_DIR}"
     WARDROBE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  if(T_PROPERTIES)
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
-  else()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
-  endif()
+  # Each test is labelled with its program's name, so a run can pick programs by name
+  # (scripts/test-asan does).
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${T_NAME} ${T_PROPERTIES})
 endfunction()
 
 # wardrobe_fuzz(NAME name SOURCES ... LIBS ... CORPUS dir): a fuzz target defining
@@ -61,6 +59,7 @@ function(wardrobe_fuzz)
     target_sources(${F_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
     if(WARDROBE_BUILD_TESTS AND F_CORPUS)
       add_test(NAME fuzz_replay.${F_NAME} COMMAND ${F_NAME} ${F_CORPUS})
+      set_tests_properties(fuzz_replay.${F_NAME} PROPERTIES LABELS ${F_NAME})
     endif()
   endif()
 endfunction()

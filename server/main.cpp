@@ -12,6 +12,7 @@
 #include "server/admin/admin.h"
 #include "server/api/http_server.h"
 #include "server/store/migrate.h"
+#include "src/net/protocol/protocol.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ int serve(const server::Settings& settings) {
   }
   std::optional<server::ContentPack> pack;
   if (!settings.content.empty()) {
-    auto loaded = server::ContentPack::load(settings.content, "okigae");
+    auto loaded = server::ContentPack::load(settings.content, protocol::kShopPackGroup);
     if (loaded) {
       pack = std::move(*loaded);
     } else {
-      engine::log::warn(loaded.error().message, "; the okigae pack is not served");
+      engine::log::warn(loaded.error().message, "; the ", protocol::kShopPackGroup, " pack is not served");
     }
   }
   server::SessionPool pool(*db, static_cast<size_t>(settings.dbSessions));

@@ -7,7 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "src/script/adv_data.h"
+#include "engine/core/parse_int.h"
+#include "src/script/adv_schema.h"
+#include "src/state/language_columns.h"
 
 namespace advc {
 namespace {
@@ -97,31 +99,6 @@ class Compiler {
 
   Error error(const Line& l, const std::string& what) const { return Error{file_ + ":" + std::to_string(l.number) + ": " + what}; }
 
-  bool parseInt(const std::string& s, int32_t& out) const {
-    try {
-      size_t used = 0;
-      long long v = std::stoll(s, &used);
-      if (used != s.size() || v < INT32_MIN || v > INT32_MAX) return false;
-      out = static_cast<int32_t>(v);
-      return true;
-    } catch (...) {
-      return false;
-    }
-  }
-
-  engine::Status need(const Line& l, size_t count, const char* usage) const {
-    if (l.words.size() != count) return error(l, std::string("usage: ") + usage);
-    return {};
-  }
-
-  engine::Status number(const Line& l, size_t index, int32_t& out) const {
-    if (index >= l.words.size() || !parseInt(l.words[index], out))
-      return error(l, "\"" + (index < l.words.size() ? l.words[index] : std::string()) + "\" is not a whole number");
-    return {};
-  }
-
-  void emit(std::initializer_list<int32_t> words) { words_.insert(words_.end(), words); }
-
   engine::Result<const Character*> character(const Line& l, const std::string& name, bool mustBeLoaded) const {
     auto it = characters_.find(name);
     if (it == characters_.end()) return error(l, "unknown character \"" + name + "\" (define it first)");
@@ -134,7 +111,7 @@ class Compiler {
     auto it = c.faces.find(name);
     if (it != c.faces.end()) return it->second;
     int32_t n = 0;
-    if (parseInt(name, n) && n >= 1) return n;
+    if (engine::parseInt(name, n) && n >= 1) return n;
     return error(l, "character has no face \"" + name + "\"");
   }
 
@@ -151,7 +128,7 @@ class Compiler {
     auto it = flags_.find(name);
     if (it != flags_.end()) return it->second;
     int32_t n = 0;
-    if (parseInt(name, n) && n >= 0) return n;
+    if (engine::parseInt(name, n) && n >= 0) return n;
     return error(l, "unknown flag \"" + name + "\" (define flag NAME BIT)");
   }
 
@@ -201,262 +178,293 @@ class Compiler {
     return static_cast<int32_t>(lineTexts_.size());
   }
 
+  // The words of a line that matched a statement form: the author's words in form order (a
+  // tail's words last) and, for those the form takes as numbers, their values.
+  struct Args {
+    std::vector<std::string> words;
+    std::vector<int32_t> numbers;  // 0 for the words that are not numbers
+    size_t size() const { return words.size(); }
+    const std::string& operator[](size_t k) const { return words[k]; }
+    int32_t num(size_t k) const { return numbers[k]; }
+  };
+
+  struct Form {
+    const char* usage;
+    int32_t record;  // the record kind the statement writes; 0 for declarations
+    engine::Status (Compiler::*compile)(const Line&, const Args&);
+  };
+  static const Form kForms[];
+  static std::span<const Form> forms();
+  friend std::string advc::statementHelp();
+
+  // Whether the line has the form's shape; the form's words are as kForms describes them. A
+  // number that does not parse is an error once the shape fits.
+  std::optional<engine::Result<Args>> match(const Line& l, const Form& form) const {
+    std::istringstream tokens(form.usage);
+    std::vector<std::string> t;
+    for (std::string w; tokens >> w;) t.push_back(w);
+    Args a;
+    const std::string* bad = nullptr;
+    auto take = [&](const std::string& placeholder, const std::string& word) {
+      int32_t n = 0;
+      if (isNumber(placeholder) && !engine::parseInt(word, n) && !bad) bad = &word;
+      a.words.push_back(word);
+      a.numbers.push_back(n);
+    };
+    size_t k = 0;
+    for (; k < t.size(); ++k) {
+      std::string tok = t[k];
+      if (size_t dots = tok.find("..."); dots != std::string::npos) {  // the last token: "W..." or "[W...]"
+        bool optional = tok.front() == '[';
+        std::string placeholder = tok.substr(optional ? 1 : 0, dots - (optional ? 1 : 0));
+        if (!optional && k >= l.words.size()) return std::nullopt;
+        for (; k < l.words.size(); ++k) take(placeholder, l.words[k]);
+        break;
+      }
+      if (k >= l.words.size()) return std::nullopt;
+      if (isPlaceholder(tok)) take(tok, l.words[k]);
+      else if (l.words[k] != tok) return std::nullopt;
+    }
+    if (k != l.words.size()) return std::nullopt;
+    if (bad) return engine::Result<Args>(error(l, "\"" + *bad + "\" is not a whole number"));
+    return engine::Result<Args>(std::move(a));
+  }
+
+  static bool isPlaceholder(const std::string& tok) {
+    return std::all_of(tok.begin(), tok.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+  }
+  static bool isNumber(const std::string& placeholder) {
+    static const std::set<std::string> kNumbers = {"X", "Y", "SX", "SY", "MS", "DEGREES", "N", "ID", "BIT", "NUMBER", "COUNT", "ARG"};
+    return kNumbers.count(placeholder) > 0;
+  }
+
   engine::Status statement() {
     const Line& l = lines_[i_++];
     if (l.indented) return error(l, "unexpected indented line");
-    const std::string& w0 = l.words[0];
-    auto w = [&](size_t k) -> const std::string& { return l.words[k]; };
-
-    if (w0 == "languages") {
-      if (l.words.size() < 2) return error(l, "usage: languages CODE...");
-      for (size_t k = 1; k < l.words.size(); ++k) {
-        if (languageColumn(w(k)).empty()) return error(l, "unknown language code \"" + w(k) + "\"");
-        languages_.push_back(w(k));
+    std::string usage;
+    for (const Form& form : forms()) {
+      std::string_view first(form.usage);
+      if (first.substr(0, first.find(' ')) != l.words[0]) continue;
+      if (auto m = match(l, form)) {
+        if (!*m) return m->error();
+        current_ = &form;
+        return (this->*form.compile)(l, m->value());
       }
-      return {};
+      usage += (usage.empty() ? "" : " | ") + std::string(form.usage);
     }
-    if (w0 == "define") return define(l);
-    if (w0 == "load") {
-      if (auto s = need(l, 3, "load character NAME | load background NAME"); !s) return s;
-      if (w(1) == "character") {
-        auto c = character(l, w(2), false);
-        if (!c) return c.error();
-        loadedCharacters_.insert(w(2));
-        emit({ADV_DATA_KIND_LOAD_CHARA, c.value()->id});
-        return {};
-      }
-      if (w(1) == "background") {
-        auto it = backgrounds_.find(w(2));
-        if (it == backgrounds_.end()) return error(l, "unknown background \"" + w(2) + "\"");
-        loadedBackgrounds_.insert(w(2));
-        emit({ADV_DATA_KIND_LOAD_BG, it->second});
-        return {};
-      }
-      return error(l, "usage: load character NAME | load background NAME");
-    }
-    if (w0 == "wait") {
-      if (auto s = need(l, 2, "wait load | wait moves"); !s) return s;
-      if (w(1) == "load") emit({ADV_DATA_KIND_LOAD_WAIT});
-      else if (w(1) == "moves") emit({ADV_DATA_KIND_CHARA_MOVE_WAIT});
-      else return error(l, "usage: wait load | wait moves");
-      return {};
-    }
-    if (w0 == "show" && l.words.size() >= 2 && w(1) == "background") {
-      if (auto s = need(l, 3, "show background NAME"); !s) return s;
-      auto it = backgrounds_.find(w(2));
-      if (it == backgrounds_.end()) return error(l, "unknown background \"" + w(2) + "\"");
-      if (!loadedBackgrounds_.count(w(2))) return error(l, "background \"" + w(2) + "\" was never loaded");
-      emit({ADV_DATA_KIND_BG, it->second});
-      return {};
-    }
-    if (w0 == "show") {
-      if (auto s = need(l, 6, "show CHARACTER FACE at X Y"); !s) return s;
-      if (w(3) != "at") return error(l, "usage: show CHARACTER FACE at X Y");
-      auto c = character(l, w(1), true);
-      if (!c) return c.error();
-      auto f = face(l, *c.value(), w(2));
-      if (!f) return f.error();
-      int32_t x, y;
-      if (auto s = number(l, 4, x); !s) return s;
-      if (auto s = number(l, 5, y); !s) return s;
-      emit({ADV_DATA_KIND_CHARA, c.value()->id, f.value(), x, y});
-      return {};
-    }
-    if (w0 == "hide" || w0 == "face") {
-      bool isFace = w0 == "face";
-      if (auto s = need(l, isFace ? 3 : 2, isFace ? "face CHARACTER FACE" : "hide CHARACTER"); !s) return s;
-      auto c = character(l, w(1), true);
-      if (!c) return c.error();
-      if (!isFace) {
-        emit({ADV_DATA_KIND_CHARA_OFF, c.value()->id});
-        return {};
-      }
-      auto f = face(l, *c.value(), w(2));
-      if (!f) return f.error();
-      emit({ADV_DATA_KIND_CHARA_SET_FACE, c.value()->id, f.value()});
-      return {};
-    }
-    if (w0 == "move" || w0 == "scale") {
-      const char* usage = w0 == "move" ? "move CHARACTER to X Y in MS" : "scale CHARACTER SX SY in MS";
-      size_t first = w0 == "move" ? 3 : 2;
-      if (l.words.size() != first + 4 || (w0 == "move" && w(2) != "to") || w(first + 2) != "in") return error(l, std::string("usage: ") + usage);
-      auto c = character(l, w(1), true);
-      if (!c) return c.error();
-      int32_t x, y, ms;
-      if (auto s = number(l, first, x); !s) return s;
-      if (auto s = number(l, first + 1, y); !s) return s;
-      if (auto s = number(l, first + 3, ms); !s) return s;
-      if (w0 == "move") emit({ADV_DATA_KIND_CHARA_MOVE, c.value()->id, ms, x, y});
-      else emit({ADV_DATA_KIND_CHARA_SCALE, c.value()->id, ms, x, y});
-      return {};
-    }
-    if (w0 == "rotate") {
-      if (l.words.size() != 5 || w(3) != "in") return error(l, "usage: rotate CHARACTER DEGREES in MS");
-      auto c = character(l, w(1), true);
-      if (!c) return c.error();
-      int32_t r, ms;
-      if (auto s = number(l, 2, r); !s) return s;
-      if (auto s = number(l, 4, ms); !s) return s;
-      emit({ADV_DATA_KIND_CHARA_ROT, c.value()->id, ms, r});
-      return {};
-    }
-    if (w0 == "fade") {
-      static const std::map<std::string, int32_t> kFades = {
-          {"black-out", ADV_BLACK_OUT}, {"black-in", ADV_BLACK_IN}, {"white-out", ADV_WHITE_OUT}, {"white-in", ADV_WHITE_IN}};
-      if (auto s = need(l, 3, "fade black-out|black-in|white-out|white-in MS"); !s) return s;
-      auto it = kFades.find(w(1));
-      if (it == kFades.end()) return error(l, "unknown fade \"" + w(1) + "\" (black-out, black-in, white-out, white-in)");
-      int32_t ms;
-      if (auto s = number(l, 2, ms); !s) return s;
-      emit({ADV_DATA_KIND_BWOI, it->second, ms});
-      return {};
-    }
-    if (w0 == "set" || w0 == "clear") {
-      if (auto s = need(l, 2, "set FLAG | clear FLAG"); !s) return s;
-      auto f = flag(l, w(1));
-      if (!f) return f.error();
-      emit({ADV_DATA_KIND_SET_FLAG, f.value(), w0 == "set" ? 1 : 0});
-      return {};
-    }
-    if (w0 == "if") {
-      if (l.words.size() != 4 || w(2) != "goto") return error(l, "usage: if FLAG goto LABEL");
-      auto f = flag(l, w(1));
-      if (!f) return f.error();
-      emit({ADV_DATA_KIND_CHECK_FLAG, f.value(), labelUse(l, w(3))});
-      return {};
-    }
-    if (w0 == "goto") {
-      if (auto s = need(l, 2, "goto LABEL"); !s) return s;
-      emit({ADV_DATA_KIND_MOVE, labelUse(l, w(1))});
-      return {};
-    }
-    if (w0 == "label") {
-      if (auto s = need(l, 2, "label NAME"); !s) return s;
-      int32_t id = labelUse(l, w(1));
-      Label& label = labels_[w(1)];
-      if (label.defined) return error(l, "label \"" + w(1) + "\" is defined twice");
-      label.defined = true;
-      emit({ADV_DATA_KIND_JUMP, id});
-      return {};
-    }
-    if (w0 == "call") {
-      if (l.words.size() < 2) return error(l, "usage: call FUNCTION ARG...");
-      auto it = functions_.find(w(1));
-      if (it == functions_.end()) return error(l, "unknown function \"" + w(1) + "\"");
-      int given = static_cast<int>(l.words.size()) - 2;
-      if (given != it->second.args)
-        return error(l, "function \"" + w(1) + "\" takes " + std::to_string(it->second.args) + " arguments, " +
-                            std::to_string(given) + " given");
-      std::vector<int32_t> args(given);
-      for (int k = 0; k < given; ++k)
-        if (auto s = number(l, 2 + k, args[k]); !s) return s;
-      emit({ADV_DATA_KIND_FUNCTION, it->second.number, given});
-      words_.insert(words_.end(), args.begin(), args.end());
-      return {};
-    }
-    if (w0 == "say" || w0 == "narrate") return say(l);
-    return error(l, "unknown statement \"" + w0 + "\"");
+    if (usage.empty()) return error(l, "unknown statement \"" + l.words[0] + "\"");
+    return error(l, "usage: " + usage);
   }
 
-  engine::Status define(const Line& l) {
-    auto w = [&](size_t k) -> const std::string& { return l.words[k]; };
-    if (l.words.size() < 2) return error(l, "usage: define character|background|flag|function ...");
-    const std::string& what = w(1);
-    auto unique = [&](const std::string& name) -> engine::Status {
-      if (characters_.count(name) || backgrounds_.count(name) || flags_.count(name) || functions_.count(name))
-        return error(l, "\"" + name + "\" is already defined");
-      return {};
-    };
-    if (what == "character") {
-      if (auto s = need(l, 4, "define character NAME ID"); !s) return s;
-      if (auto s = unique(w(2)); !s) return s;
-      Character c;
-      if (auto s = number(l, 3, c.id); !s) return s;
-      if (c.id < 0 || c.id > 9999) return error(l, "character ids are 0 to 9999");
-      c.declaredAt = l.number;
-      while (i_ < lines_.size() && lines_[i_].indented) {
-        const Line& sub = lines_[i_++];
-        if (sub.words.size() >= 3 && sub.words[0] == "name") {
-          if (std::find(languages_.begin(), languages_.end(), sub.words[1]) == languages_.end())
-            return error(sub, "language \"" + sub.words[1] + "\" is not in the \"languages\" line");
-          c.names[sub.words[1]] = restAfter(sub.text, 2);
-        } else if (sub.words.size() == 3 && sub.words[0] == "face") {
-          int32_t n;
-          if (auto s = number(sub, 2, n); !s) return s;
-          if (n < 1) return error(sub, "face numbers start at 1");
-          c.faces[sub.words[1]] = n;
-        } else {
-          return error(sub, "inside a character: \"name LANG TEXT\" or \"face NAME NUMBER\"");
-        }
-      }
-      for (const auto& lang : languages_)
-        if (!c.names.count(lang)) return error(l, "character \"" + w(2) + "\" has no \"" + lang + "\" name");
-      characters_[w(2)] = std::move(c);
-      return {};
-    }
-    if (what == "background" || what == "flag") {
-      if (auto s = need(l, 4, what == "flag" ? "define flag NAME BIT" : "define background NAME ID"); !s) return s;
-      if (auto s = unique(w(2)); !s) return s;
-      int32_t n;
-      if (auto s = number(l, 3, n); !s) return s;
-      (what == "flag" ? flags_ : backgrounds_)[w(2)] = n;
-      return {};
-    }
-    if (what == "function") {
-      if (l.words.size() != 6 || w(4) != "args") return error(l, "usage: define function NAME NUMBER args COUNT");
-      if (auto s = unique(w(2)); !s) return s;
-      Function f;
-      int32_t args;
-      if (auto s = number(l, 3, f.number); !s) return s;
-      if (auto s = number(l, 5, args); !s) return s;
-      if (args < 0) return error(l, "the argument count cannot be negative");
-      f.args = args;
-      functions_[w(2)] = f;
-      return {};
-    }
-    return error(l, "usage: define character|background|flag|function ...");
+  // Writes a record of the kind the current statement's form names.
+  void emit(std::initializer_list<int32_t> fields, std::span<const int32_t> tail = {}) {
+    AppendAdvRecord(words_, static_cast<ADV_DATA_KIND>(current_->record), fields, tail);
   }
 
-  engine::Status say(const Line& l) {
+  engine::Status languages(const Line& l, const Args& a) {
+    for (const auto& code : a.words) {
+      if (LanguageOfCode(code) < 0) return error(l, "unknown language code \"" + code + "\"");
+      languages_.push_back(code);
+    }
+    return {};
+  }
+
+  engine::Status unique(const Line& l, const std::string& name) const {
+    if (characters_.count(name) || backgrounds_.count(name) || flags_.count(name) || functions_.count(name))
+      return error(l, "\"" + name + "\" is already defined");
+    return {};
+  }
+
+  engine::Status defineCharacter(const Line& l, const Args& a) {
+    if (auto s = unique(l, a[0]); !s) return s;
+    Character c;
+    c.id = a.num(1);
+    if (c.id < 0 || c.id > 9999) return error(l, "character ids are 0 to 9999");
+    c.declaredAt = l.number;
+    while (i_ < lines_.size() && lines_[i_].indented) {
+      const Line& sub = lines_[i_++];
+      if (sub.words.size() >= 3 && sub.words[0] == "name") {
+        if (std::find(languages_.begin(), languages_.end(), sub.words[1]) == languages_.end())
+          return error(sub, "language \"" + sub.words[1] + "\" is not in the \"languages\" line");
+        c.names[sub.words[1]] = restAfter(sub.text, 2);
+      } else if (sub.words.size() == 3 && sub.words[0] == "face") {
+        int32_t n;
+        if (!engine::parseInt(sub.words[2], n)) return error(sub, "\"" + sub.words[2] + "\" is not a whole number");
+        if (n < 1) return error(sub, "face numbers start at 1");
+        c.faces[sub.words[1]] = n;
+      } else {
+        return error(sub, "inside a character: \"name LANG TEXT\" or \"face NAME NUMBER\"");
+      }
+    }
+    for (const auto& lang : languages_)
+      if (!c.names.count(lang)) return error(l, "character \"" + a[0] + "\" has no \"" + lang + "\" name");
+    characters_[a[0]] = std::move(c);
+    return {};
+  }
+
+  engine::Status defineNumber(const Line& l, const Args& a) {
+    if (auto s = unique(l, a[0]); !s) return s;
+    (l.words[1] == "flag" ? flags_ : backgrounds_)[a[0]] = a.num(1);
+    return {};
+  }
+
+  engine::Status defineFunction(const Line& l, const Args& a) {
+    if (auto s = unique(l, a[0]); !s) return s;
+    if (a.num(2) < 0) return error(l, "the argument count cannot be negative");
+    functions_[a[0]] = Function{a.num(1), a.num(2)};
+    return {};
+  }
+
+  engine::Status loadCharacter(const Line& l, const Args& a) {
+    auto c = character(l, a[0], false);
+    if (!c) return c.error();
+    loadedCharacters_.insert(a[0]);
+    emit({c.value()->id});
+    return {};
+  }
+
+  engine::Status loadBackground(const Line& l, const Args& a) {
+    auto it = backgrounds_.find(a[0]);
+    if (it == backgrounds_.end()) return error(l, "unknown background \"" + a[0] + "\"");
+    loadedBackgrounds_.insert(a[0]);
+    emit({it->second});
+    return {};
+  }
+
+  engine::Status bare(const Line&, const Args&) {
+    emit({});
+    return {};
+  }
+
+  engine::Status showBackground(const Line& l, const Args& a) {
+    auto it = backgrounds_.find(a[0]);
+    if (it == backgrounds_.end()) return error(l, "unknown background \"" + a[0] + "\"");
+    if (!loadedBackgrounds_.count(a[0])) return error(l, "background \"" + a[0] + "\" was never loaded");
+    emit({it->second});
+    return {};
+  }
+
+  engine::Status showCharacter(const Line& l, const Args& a) {
+    auto c = character(l, a[0], true);
+    if (!c) return c.error();
+    auto f = face(l, *c.value(), a[1]);
+    if (!f) return f.error();
+    emit({c.value()->id, f.value(), a.num(2), a.num(3)});
+    return {};
+  }
+
+  engine::Status hide(const Line& l, const Args& a) {
+    auto c = character(l, a[0], true);
+    if (!c) return c.error();
+    emit({c.value()->id});
+    return {};
+  }
+
+  engine::Status setFace(const Line& l, const Args& a) {
+    auto c = character(l, a[0], true);
+    if (!c) return c.error();
+    auto f = face(l, *c.value(), a[1]);
+    if (!f) return f.error();
+    emit({c.value()->id, f.value()});
+    return {};
+  }
+
+  // move CHARACTER to X Y in MS, scale CHARACTER SX SY in MS: the same record shape.
+  engine::Status change(const Line& l, const Args& a) {
+    auto c = character(l, a[0], true);
+    if (!c) return c.error();
+    emit({c.value()->id, a.num(3), a.num(1), a.num(2)});
+    return {};
+  }
+
+  engine::Status rotate(const Line& l, const Args& a) {
+    auto c = character(l, a[0], true);
+    if (!c) return c.error();
+    emit({c.value()->id, a.num(2), a.num(1)});
+    return {};
+  }
+
+  engine::Status fade(const Line& l, const Args& a) {
+    static const std::map<std::string, int32_t> kFades = {
+        {"black-out", ADV_BLACK_OUT}, {"black-in", ADV_BLACK_IN}, {"white-out", ADV_WHITE_OUT}, {"white-in", ADV_WHITE_IN}};
+    auto it = kFades.find(a[0]);
+    if (it == kFades.end()) return error(l, "unknown fade \"" + a[0] + "\" (black-out, black-in, white-out, white-in)");
+    emit({it->second, a.num(1)});
+    return {};
+  }
+
+  engine::Status setFlag(const Line& l, const Args& a) {
+    auto f = flag(l, a[0]);
+    if (!f) return f.error();
+    emit({f.value(), l.words[0] == "set" ? 1 : 0});
+    return {};
+  }
+
+  engine::Status ifFlag(const Line& l, const Args& a) {
+    auto f = flag(l, a[0]);
+    if (!f) return f.error();
+    emit({f.value(), labelUse(l, a[1])});
+    return {};
+  }
+
+  engine::Status gotoLabel(const Line& l, const Args& a) {
+    emit({labelUse(l, a[0])});
+    return {};
+  }
+
+  engine::Status label(const Line& l, const Args& a) {
+    int32_t id = labelUse(l, a[0]);
+    Label& label = labels_[a[0]];
+    if (label.defined) return error(l, "label \"" + a[0] + "\" is defined twice");
+    label.defined = true;
+    emit({id});
+    return {};
+  }
+
+  engine::Status call(const Line& l, const Args& a) {
+    auto it = functions_.find(a[0]);
+    if (it == functions_.end()) return error(l, "unknown function \"" + a[0] + "\"");
+    int given = static_cast<int>(a.size()) - 1;
+    if (given != it->second.args)
+      return error(l, "function \"" + a[0] + "\" takes " + std::to_string(it->second.args) + " arguments, " +
+                          std::to_string(given) + " given");
+    std::vector<int32_t> args(a.numbers.begin() + 1, a.numbers.end());
+    emit({it->second.number, given}, args);
+    return {};
+  }
+
+  // say CHARACTER [voice N], narrate [voice N]: a line, its language lines and its choices.
+  engine::Status say(const Line& l, const Args& a) {
     int32_t name = 0, voice = 0;
-    size_t k = 1;
+    size_t k = 0;
     if (l.words[0] == "say") {
-      if (l.words.size() < 2) return error(l, "usage: say CHARACTER [voice N]");
-      auto c = character(l, l.words[1], false);
+      auto c = character(l, a[0], false);
       if (!c) return c.error();
       name = c.value()->id;
-      usedNames_.insert(l.words[1]);
-      k = 2;
+      usedNames_.insert(a[0]);
+      k = 1;
     }
-    if (k < l.words.size()) {
-      if (l.words.size() != k + 2 || l.words[k] != "voice") return error(l, "usage: say CHARACTER [voice N] | narrate [voice N]");
-      if (auto s = number(l, k + 1, voice); !s) return s;
-    }
+    if (k < a.size()) voice = a.num(k);
     auto line = texts(l);
     if (!line) return line.error();
     int32_t text = addText(std::move(line.value()));
-    std::vector<std::pair<int32_t, int32_t>> choices;
+    std::vector<int32_t> choices;  // (text, jump) pairs
     while (i_ < lines_.size() && lines_[i_].indented && lines_[i_].words[0] == "choice") {
       const Line& c = lines_[i_++];
       if (c.words.size() != 3 || c.words[1] != "->") return error(c, "a choice needs a target: \"choice -> LABEL\"");
       int32_t jump = labelUse(c, c.words[2]);
       auto t = texts(c);
       if (!t) return t.error();
-      choices.push_back({addText(std::move(t.value())), jump});
+      choices.insert(choices.end(), {addText(std::move(t.value())), jump});
     }
     if (i_ < lines_.size() && lines_[i_].indented) return error(lines_[i_], "expected a language line or \"choice -> LABEL\"");
-    emit({ADV_DATA_KIND_TEXT, name, text, voice, static_cast<int32_t>(choices.size())});
-    for (auto [t, j] : choices) emit({t, j});
+    emit({name, text, voice, static_cast<int32_t>(choices.size() / 2)}, choices);
     return {};
   }
 
   Compiled finish() {
     Compiled out;
-    out.script.reserve(words_.size() * 4);
-    for (int32_t v : words_) {
-      uint32_t u = static_cast<uint32_t>(v);
-      for (int b = 0; b < 4; ++b) out.script.push_back(static_cast<uint8_t>(u >> (8 * b)));
-    }
+    out.script = AdvBytesOf(words_);
     nlohmann::json header = nlohmann::json::array({"id"});
     for (const auto& lang : languages_) header.push_back(languageColumn(lang));
     out.textTable = nlohmann::json::array({header});
@@ -487,21 +495,59 @@ class Compiler {
   std::set<std::string> loadedCharacters_, loadedBackgrounds_, usedNames_;
   std::vector<Texts> lineTexts_;
   std::vector<int32_t> words_;
+  const Form* current_ = nullptr;
 };
+
+// Every statement, in the order --help lists them. Lower-case words are written as they stand,
+// upper-case ones are the author's: those isNumber names are whole numbers; a last "W..."
+// takes one or more words, "[W...]" any number.
+const Compiler::Form Compiler::kForms[] = {
+    {"languages CODE...", 0, &Compiler::languages},
+    {"define character NAME ID", 0, &Compiler::defineCharacter},
+    {"define background NAME ID", 0, &Compiler::defineNumber},
+    {"define flag NAME BIT", 0, &Compiler::defineNumber},
+    {"define function NAME NUMBER args COUNT", 0, &Compiler::defineFunction},
+    {"load background NAME", ADV_DATA_KIND_LOAD_BG, &Compiler::loadBackground},
+    {"load character NAME", ADV_DATA_KIND_LOAD_CHARA, &Compiler::loadCharacter},
+    {"wait load", ADV_DATA_KIND_LOAD_WAIT, &Compiler::bare},
+    {"show background NAME", ADV_DATA_KIND_BG, &Compiler::showBackground},
+    {"show CHARACTER FACE at X Y", ADV_DATA_KIND_CHARA, &Compiler::showCharacter},
+    {"say CHARACTER", ADV_DATA_KIND_TEXT, &Compiler::say},
+    {"say CHARACTER voice N", ADV_DATA_KIND_TEXT, &Compiler::say},
+    {"narrate", ADV_DATA_KIND_TEXT, &Compiler::say},
+    {"narrate voice N", ADV_DATA_KIND_TEXT, &Compiler::say},
+    {"label NAME", ADV_DATA_KIND_JUMP, &Compiler::label},
+    {"goto LABEL", ADV_DATA_KIND_MOVE, &Compiler::gotoLabel},
+    {"fade KIND MS", ADV_DATA_KIND_BWOI, &Compiler::fade},
+    {"move CHARACTER to X Y in MS", ADV_DATA_KIND_CHARA_MOVE, &Compiler::change},
+    {"hide CHARACTER", ADV_DATA_KIND_CHARA_OFF, &Compiler::hide},
+    {"face CHARACTER FACE", ADV_DATA_KIND_CHARA_SET_FACE, &Compiler::setFace},
+    {"set FLAG", ADV_DATA_KIND_SET_FLAG, &Compiler::setFlag},
+    {"clear FLAG", ADV_DATA_KIND_SET_FLAG, &Compiler::setFlag},
+    {"if FLAG goto LABEL", ADV_DATA_KIND_CHECK_FLAG, &Compiler::ifFlag},
+    {"call FUNCTION [ARG...]", ADV_DATA_KIND_FUNCTION, &Compiler::call},
+    {"wait moves", ADV_DATA_KIND_CHARA_MOVE_WAIT, &Compiler::bare},
+    {"rotate CHARACTER DEGREES in MS", ADV_DATA_KIND_CHARA_ROT, &Compiler::rotate},
+    {"scale CHARACTER SX SY in MS", ADV_DATA_KIND_CHARA_SCALE, &Compiler::change},
+};
+
+std::span<const Compiler::Form> Compiler::forms() { return kForms; }
 
 }  // namespace
 
 std::string languageColumn(const std::string& code) {
-  static const std::map<std::string, std::string> kColumns = {
-      {"ja", "JA"}, {"af", "AF"},   {"am", "AM"},   {"it", "IT"},       {"id", "ID_IN"},    {"uk", "UK"}, {"et", "ET"},
-      {"nl", "NL "}, {"ca", "CA"},  {"el", "EL"},   {"hr", "HR"},       {"sv", "SV"},       {"zu", "ZU"}, {"es", "ES"},
-      {"sk", "SK"}, {"sl", "SL"},   {"sw", "SW"},   {"sr", "SR"},       {"th", "TH"},       {"cs", "CS"}, {"da", "DA"},
-      {"de", "DE"}, {"tr", "TR"},   {"no", "NO"},   {"hu", "HU"},       {"hi", "HI"},       {"fil", "FIL"}, {"fi", "FI"},
-      {"fr", "FR"}, {"bg", "BG"},   {"pl", "PL"},   {"pt", "PT"},       {"ms", "MS"},       {"lv", "LV"}, {"lt", "LT"},
-      {"ro", "RO"}, {"ru", "RU"},   {"en", "EN"},   {"ko", "KO"},       {"zh-hant", "ZH1"}, {"zh-hans", "ZH2"}, {"ar", "AR"},
-  };
-  auto it = kColumns.find(code);
-  return it == kColumns.end() ? std::string() : it->second;
+  int lang = LanguageOfCode(code);
+  return lang < 0 ? std::string() : std::string(kLanguageColumns[static_cast<size_t>(lang)].column);
+}
+
+std::string statementHelp() {
+  std::string out;
+  for (const auto& form : Compiler::forms()) {
+    std::string line = "  " + std::string(form.usage);
+    if (form.record) line += std::string(std::max<size_t>(2, 42 - line.size()), ' ') + AdvSchemaOf(form.record)->kindName;
+    out += line + "\n";
+  }
+  return out;
 }
 
 engine::Result<Compiled> compileScript(const std::string& source, const std::string& fileName) {
@@ -514,15 +560,7 @@ engine::Result<std::vector<uint8_t>> compileConditions(const std::string& source
       {"eq", ADV_CONDITION_EQ},       {"not-eq", ADV_CONDITION_NOT_EQ}, {"above", ADV_CONDITION_ABOVE},
       {"above-eq", ADV_CONDITION_ABOVE_EQ}, {"below", ADV_CONDITION_BELOW},   {"below-eq", ADV_CONDITION_BELOW_EQ}};
   std::vector<int32_t> words;
-  auto toInt = [](const std::string& s, int32_t& out) {
-    try {
-      size_t used = 0;
-      out = std::stoi(s, &used);
-      return used == s.size();
-    } catch (...) {
-      return false;
-    }
-  };
+  auto toInt = [](const std::string& s, int32_t& out) { return engine::parseInt(s, out); };
   for (const Line& l : splitLines(source)) {
     auto fail = [&](const std::string& what) { return Error{fileName + ":" + std::to_string(l.number) + ": " + what}; };
     const auto& w = l.words;
@@ -554,10 +592,7 @@ engine::Result<std::vector<uint8_t>> compileConditions(const std::string& source
     words.insert(words.end(), triples.begin(), triples.end());
     words.push_back(result);
   }
-  std::vector<uint8_t> out;
-  for (int32_t v : words)
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
-  return out;
+  return AdvBytesOf(words);
 }
 
 }  // namespace advc

@@ -27,4 +27,7 @@ engine::Result<std::vector<uint8_t>> compileConditions(const std::string& source
 // "ZH1"); empty for a code the game does not know.
 std::string languageColumn(const std::string& code);
 
+// The statements of the source language, one form a line with the record it writes.
+std::string statementHelp();
+
 }  // namespace advc

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     if (a == "--help" || a == "-h") {
-      std::printf("%s", kUsage);
+      std::printf("%s\nStatements, and the record each writes:\n%s", kUsage, advc::statementHelp().c_str());
       return 0;
     } else if (a == "--script") ok = next(script);
     else if (a == "--text") ok = next(text);

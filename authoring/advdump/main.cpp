@@ -3,6 +3,7 @@
 // --conditions, a condition table's groups. Exits 1 when the file is damaged.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -14,18 +15,21 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// A record with its fields by their schema names; a line's choices under the name of its
+// choice count ("q", null when it has none), a function's arguments as an array.
 json recordJson(const ADV_DATA_CLASS& r, size_t index) {
   json j = {{"index", index}, {"class", r.className()}, {"kind", static_cast<int32_t>(r.kind)}};
   for (const auto& [name, value] : r.fields()) j[name] = value;
   if (auto* t = dynamic_cast<const TevScriptText*>(&r)) {
+    json choices = nullptr;
     if (t->q) {
-      j["q"] = json::array();
-      for (const auto& q : *t->q) j["q"].push_back({{"text", q.text}, {"jump", q.jump}});
-    } else {
-      j["q"] = nullptr;
+      choices = json::array();
+      for (const auto& q : *t->q) choices.push_back({{kAdvChoiceFields[0], q.text}, {kAdvChoiceFields[1], q.jump}});
     }
+    for (const AdvField& f : AdvSchemaOf(r.kind)->fields())
+      if (f.word == AdvWord::kChoiceCount) j[f.name] = choices;
   }
-  if (auto* f = dynamic_cast<const TevScriptFunction*>(&r)) j["argArray"] = f->argArray;
+  if (auto* f = dynamic_cast<const TevScriptFunction*>(&r)) j[kAdvArgumentsName] = f->argArray;
   return j;
 }
 
@@ -40,8 +44,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* file = argv[argc - 1];
+  std::error_code ec;
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  if (!in || std::filesystem::is_directory(file, ec)) {  // a folder opens, then throws on reading
     std::fprintf(stderr, "%s: cannot open the file\n", file);
     return 1;
   }

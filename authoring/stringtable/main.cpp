@@ -22,17 +22,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/file.h"
+#include "src/state/language_columns.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::array<const char*, 42> kColumns = {
-    "JA", "AF", "AM", "IT", "ID_IN", "UK", "ET", "NL ", "CA", "EL", "HR", "SV", "ZU", "ES",
-    "SK", "SL", "SW", "SR", "TH", "CS", "DA", "DE", "TR", "NO", "HU", "HI", "FIL", "FI",
-    "FR", "BG", "PL", "PT", "MS", "LV", "LT", "RO", "RU", "EN", "KO", "ZH1", "ZH2", "AR"};
-constexpr int kJa = 0, kEn = 37;
+constexpr size_t kLanguages = kLanguageColumns.size();
+constexpr int kJa = kLanguageJa, kEn = kLanguageEn;
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "wardrobe-stringtable: %s\n", why.c_str());
@@ -41,8 +39,8 @@ int fail(const std::string& why) {
 
 // "nl" -> 7: the column whose name, lower-cased without blanks, is the code.
 int columnOf(const std::string& code) {
-  for (size_t i = 0; i < kColumns.size(); ++i) {
-    std::string name = kColumns[i];
+  for (size_t i = 0; i < kLanguages; ++i) {
+    std::string name(kLanguageColumns[i].column);
     name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name == code) return static_cast<int>(i);
@@ -62,9 +60,9 @@ int main(int argc, char** argv) {
   }
   if (out.empty() || sources.empty()) return fail("usage: wardrobe-stringtable --out TABLE.json SOURCE...");
 
-  std::array<std::map<std::string, std::string>, 42> cells;
-  std::array<std::vector<std::string>, 42> order;
-  std::array<bool, 42> have{};
+  std::array<std::map<std::string, std::string>, kLanguages> cells;
+  std::array<std::vector<std::string>, kLanguages> order;
+  std::array<bool, kLanguages> have{};
   std::string table;
   for (const auto& src : sources) {
     // TABLE.LANG.json
@@ -109,11 +107,11 @@ int main(int argc, char** argv) {
       if (seen.emplace(id, true).second) ids.push_back(id);
   };
   addIds(kEn);
-  for (int c = 0; c < 42; ++c) addIds(c);
+  for (int c = 0; c < int(kLanguages); ++c) addIds(c);
 
   json rows = json::array();
   json header = json::array({"id"});
-  for (const char* c : kColumns) header.push_back(c);
+  for (const auto& l : kLanguageColumns) header.push_back(std::string(l.column));
   rows.push_back(header);
   for (const auto& id : ids) {
     auto cell = [&](int col) -> const std::string* {
@@ -126,7 +124,7 @@ int main(int argc, char** argv) {
       fallback = cell(kJa);
     }
     json row = json::array({id});
-    for (int c = 0; c < 42; ++c) {
+    for (int c = 0; c < int(kLanguages); ++c) {
       const std::string* v = cell(c);
       row.push_back(v ? *v : fallback ? *fallback : std::string());
     }

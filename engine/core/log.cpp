@@ -52,10 +52,12 @@ Sink setSink(Sink sink) {
   return previous;
 }
 
-void setMinimumLevel(Level level) {
+Level setMinimumLevel(Level level) {
   LogState& s = state();
   std::lock_guard lock(s.mutex);
+  Level previous = s.minimum;
   s.minimum = level;
+  return previous;
 }
 
 void warnOnce(const std::string& message) {

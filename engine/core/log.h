@@ -17,8 +17,9 @@ void write(Level level, std::string_view message);
 using Sink = std::function<void(Level, std::string_view)>;
 Sink setSink(Sink sink);
 
-// Lines below this level are dropped (default Info; WARDROBE_LOG=debug lowers it).
-void setMinimumLevel(Level level);
+// Lines below this level are dropped (default Info; WARDROBE_LOG=debug lowers it); returns the
+// previous level.
+Level setMinimumLevel(Level level);
 
 template <class... Args>
 std::string concat(const Args&... args) {

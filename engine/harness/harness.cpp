@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/inspect.h"
 #include "engine/core/log.h"
+#include "engine/core/parse_int.h"
 #include "engine/input/input.h"
 #include "engine/platform/backend.h"
 #include "engine/render/render.h"
@@ -49,16 +50,6 @@ Result<std::vector<std::string>> tokenize(const std::string& line) {
     words.push_back(std::move(word));
   }
   return words;
-}
-
-bool parseInt(const std::string& s, int& out) {
-  try {
-    size_t used = 0;
-    out = std::stoi(s, &used);
-    return used == s.size();
-  } catch (...) {
-    return false;
-  }
 }
 
 // The number of words each command takes (min, max), and whether it needs frames.

@@ -16,6 +16,7 @@
 #include "server/store/migrate.h"
 #include "server/store/shop.h"
 #include "server/store/transaction.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 namespace {
@@ -40,7 +41,7 @@ engine::Result<int64_t> integer(const std::string& s, const char* what, int64_t 
 
 template <class T>
 engine::Status done(const DbResult<T>& r) {
-  if (auto* e = std::get_if<DbError>(&r)) return engine::Error{e->message};
+  if (!r.ok()) return engine::Error{r.error().message};
   return engine::Status::success();
 }
 
@@ -61,7 +62,7 @@ engine::Status listOutfitsCmd(Session& s, const Args&) {
   auto outfits = listOutfits(s);
   if (auto st = done(outfits); !st) return st;
   nlohmann::json out = nlohmann::json::array();
-  for (const Outfit& o : std::get<std::vector<Outfit>>(outfits)) {
+  for (const Outfit& o : outfits.value()) {
     out.push_back({{"id", o.id}, {"kind", o.kind}, {"no", o.no}, {"coin", o.coin}});
   }
   std::cout << out.dump(2) << "\n";
@@ -76,7 +77,7 @@ engine::Status removeOutfitCmd(Session& s, const Args& a) {
 
 engine::Status addCode(Session& s, const Args& a) {
   auto code = normaliseCode(a[0]);
-  if (!code || looksLikeProgressCode(*code)) {
+  if (!code || protocol::looksLikeProgressCode(*code)) {
     return engine::Error{"CODE must be 1 to 32 letters, digits or '-' and not a progress code"};
   }
   auto coins = integer(a[1], "COINS", 0, kBig);
@@ -131,13 +132,12 @@ engine::Status grantCoins(Session& s, const Args& a) {
   if (!user) return user.error();
   if (!coins) return coins.error();
   auto r = transact<int64_t>(s, [&](Session& tx) -> DbResult<int64_t> {
-    auto locked = lockAccount(tx, *user);
-    if (auto* e = std::get_if<DbError>(&locked)) return *e;
-    if (!std::get<std::optional<int64_t>>(locked)) return DbError{"no such user"};
+    DB_TRY(balance, lockAccount(tx, *user));
+    if (!balance) return DbError{"no such user"};
     return credit(tx, *user, *coins, "admin", "grant-coins");
   });
-  if (auto* e = std::get_if<DbError>(&r)) return engine::Error{e->message};
-  std::cout << nlohmann::json{{"coin", std::get<int64_t>(r)}}.dump() << "\n";
+  if (auto st = done(r); !st) return st;
+  std::cout << nlohmann::json{{"coin", r.value()}}.dump() << "\n";
   return engine::Status::success();
 }
 
@@ -146,7 +146,7 @@ engine::Status userReport(Session& s, const Args& a) {
   if (!user) return user.error();
   auto account = s.query("SELECT coins, mail, created_at FROM accounts WHERE id = $1", {*user});
   if (auto st = done(account); !st) return st;
-  const Rows& rows = std::get<Rows>(account);
+  const Rows& rows = account.value();
   if (rows.empty()) return engine::Error{"no such user"};
   auto owned = ownedOutfits(s, *user);
   auto favourites = favouriteOutfits(s, *user);
@@ -156,7 +156,7 @@ engine::Status userReport(Session& s, const Args& a) {
     if (!st) return st;
   }
   nlohmann::json goals = nlohmann::json::array();
-  for (const GoalRef& g : std::get<std::vector<GoalRef>>(reached)) {
+  for (const GoalRef& g : reached.value()) {
     goals.push_back({{"id", g.titleId}, {"kind", g.kind}});
   }
   nlohmann::json out = {
@@ -164,10 +164,10 @@ engine::Status userReport(Session& s, const Args& a) {
       {"coins", rows[0].integer(0)},
       {"mail", rows[0].isNull(1) ? nlohmann::json(nullptr) : nlohmann::json(rows[0].text(1))},
       {"createdAt", rows[0].integer(2)},
-      {"outfits", std::get<std::vector<int64_t>>(owned)},
-      {"favourites", std::get<std::vector<int64_t>>(favourites)},
+      {"outfits", owned.value()},
+      {"favourites", favourites.value()},
       {"goals", goals},
-      {"saveBytes", std::get<Rows>(save).empty() ? 0 : std::get<Rows>(save)[0].integer(0)},
+      {"saveBytes", save.value().empty() ? 0 : save.value()[0].integer(0)},
   };
   std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return engine::Status::success();

@@ -12,6 +12,7 @@
 #include "server/store/codes.h"
 #include "server/store/shop.h"
 #include "server/store/transaction.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 
@@ -27,7 +28,7 @@ namespace {
 
 template <class T>
 void check(const DbResult<T>& r) {
-  if (auto* e = std::get_if<DbError>(&r)) throw *e;
+  if (!r.ok()) throw r.error();
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ engine::Status loadSeed(Session& s, const std::string& path) {
     std::vector<Code> codes;
     for (const json& c : seed.value("codes", json::array())) {
       auto code = normaliseCode(c.at("code").get<std::string>());
-      if (!code || looksLikeProgressCode(*code)) return engine::Error{"bad code " + c.dump()};
+      if (!code || protocol::looksLikeProgressCode(*code)) return engine::Error{"bad code " + c.dump()};
       codes.push_back({*code, c.at("coins").get<int64_t>(), c.at("uses").get<int64_t>()});
     }
     std::vector<std::pair<Banner, Picture>> banners;
@@ -105,7 +106,7 @@ engine::Status loadSeed(Session& s, const std::string& path) {
       }
       return true;
     });
-    if (auto* e = std::get_if<DbError>(&done)) return engine::Error{e->message};
+    if (!done.ok()) return engine::Error{done.error().message};
   } catch (const json::exception& e) {
     return engine::Error{path + ": " + e.what()};
   }

@@ -1,9 +1,9 @@
 #include "server/api/banner_service.h"
 
 #include "engine/core/log.h"
-#include "server/api/content_pack.h"
 #include "server/api/fields.h"
 #include "server/store/banners.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 namespace {
@@ -20,11 +20,9 @@ bool isToken(const std::string& s, size_t max, bool allowSpace) {
 
 template <class T>
 bool dbFailed(const DbResult<T>& r, const char* what) {
-  if (auto* e = std::get_if<DbError>(&r)) {
-    engine::log::error(what, ": ", e->message);
-    return true;
-  }
-  return false;
+  if (r.ok()) return false;
+  engine::log::error(what, ": ", r.error().message);
+  return true;
 }
 
 }  // namespace
@@ -44,18 +42,18 @@ void answerBanner(SessionPool& pool, const BannerQuery& q, Reply& reply) {
   if (!session) return reply.fail(RESULT_ERROR_NO_DBERROR);
   auto picked = pickBanner(*session, q.id, q.lang);
   if (dbFailed(picked, "banner")) return reply.fail(RESULT_ERROR_NO_DBERROR);
-  auto& b = std::get<std::optional<Banner>>(picked);
+  auto& b = picked.value();
   if (!b) return;
   reply.json = {{"banner", b->image}, {"google", b->google}, {"url", b->url}};
 }
 
 std::optional<Picture> bannerImage(SessionPool& pool, const std::string& name, bool& failed) {
-  if (!ContentPack::isSafeName(name)) return std::nullopt;
+  if (!protocol::isSafePackName(name)) return std::nullopt;
   auto session = pool.acquire();
   if (!session) return failed = true, std::nullopt;
   auto pic = bannerPicture(*session, name);
   if (dbFailed(pic, "banner picture")) return failed = true, std::nullopt;
-  return std::get<std::optional<Picture>>(pic);
+  return std::move(pic).value();
 }
 
 std::optional<Picture> titleBannerImage(SessionPool& pool, const std::string& titleId,
@@ -66,7 +64,7 @@ std::optional<Picture> titleBannerImage(SessionPool& pool, const std::string& ti
   if (!session) return failed = true, std::nullopt;
   auto pic = titleBanner(*session, *id);
   if (dbFailed(pic, "title banner")) return failed = true, std::nullopt;
-  return std::get<std::optional<Picture>>(pic);
+  return std::move(pic).value();
 }
 
 }  // namespace server

@@ -7,22 +7,13 @@
 
 #include "engine/core/log.h"
 #include "server/core/secrets.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 
 namespace fs = std::filesystem;
 
 constexpr size_t kMaxPackBytes = size_t{512} << 20;
-
-bool ContentPack::isSafeName(const std::string& name) {
-  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 engine::Result<ContentPack> ContentPack::load(const std::string& dir, const std::string& group) {
   ContentPack pack;
@@ -35,7 +26,7 @@ engine::Result<ContentPack> ContentPack::load(const std::string& dir, const std:
   size_t total = 0;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::string name = entry.path().filename().string();
-    if (!entry.is_regular_file() || entry.is_symlink() || !isSafeName(name)) {
+    if (!entry.is_regular_file() || entry.is_symlink() || !protocol::isSafePackName(name)) {
       engine::log::warn("content: skipping ", entry.path().string());
       continue;
     }

@@ -11,7 +11,7 @@ namespace server {
 
 class ContentPack {
  public:
-  // Reads DIR/<group>/. Only plain files with safe names are taken; anything else in the
+  // Reads DIR/<group>/. Only plain files with safe names (protocol::isSafePackName) are taken; anything else in the
   // folder (sub-folders, hidden files, links) is skipped with a warning.
   static engine::Result<ContentPack> load(const std::string& dir, const std::string& group);
 
@@ -19,8 +19,6 @@ class ContentPack {
   const std::string& manifest() const { return manifest_; }
   // The bytes of a file in the pack, or nullptr: names are looked up, never joined to a path.
   const std::string* file(const std::string& name) const;
-
-  static bool isSafeName(const std::string& name);
 
  private:
   std::string group_;

@@ -23,16 +23,9 @@ std::optional<IdPass> parseIdPass(std::string_view s);
 // The address pattern the game itself enforces before sending.
 bool isValidMail(std::string_view s);
 
-// A typed coin code: 1 to 32 letters, digits or "-"; returned in upper case.
+// A typed coin code: 1 to 32 letters, digits or "-"; returned in upper case. A progress code
+// (protocol::looksLikeProgressCode) is told apart before this.
 std::optional<std::string> normaliseCode(std::string_view s);
-
-// The progress code of this game (16 characters, lead "WRDB"): which endings it reports.
-struct Progress {
-  bool firstEnding = false;
-  bool trueEnding = false;
-};
-bool looksLikeProgressCode(std::string_view s);
-std::optional<Progress> parseProgressCode(std::string_view s);
 
 // The last four digits of a user id, for logs.
 std::string maskedUserId(int64_t id);

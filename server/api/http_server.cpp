@@ -11,12 +11,13 @@
 #include "server/api/banner_service.h"
 #include "server/api/multipart.h"
 #include "server/api/shop_service.h"
+#include "src/net/protocol/protocol.h"
 
 namespace server {
 namespace {
 
-constexpr const char* kShopPrefix = "/Marble00/Shop/";
-constexpr const char* kTitleBannerPrefix = "/Marble00/Shop/Banner/banner";
+const std::string kShopPrefix = std::string("/") + protocol::kShopPath;
+const std::string kTitleBannerPrefix = kShopPrefix + "Banner/banner";
 constexpr const char* kBannerPrefix = "/adv/kestrel/";
 constexpr const char* kContentPrefix = "/content/";
 // Where the request's own Content-Type is kept while the library reads the body (see setUp).
@@ -175,7 +176,7 @@ void HttpServer::setUp() {
     std::string name = rest.substr(slash + 1);
     if (name == "manifest.json") {
       res.set_content(pack_->manifest(), "application/json");
-    } else if (const std::string* bytes = ContentPack::isSafeName(name) ? pack_->file(name) : nullptr) {
+    } else if (const std::string* bytes = protocol::isSafePackName(name) ? pack_->file(name) : nullptr) {
       res.set_content(*bytes, "application/octet-stream");
     } else {
       res.status = 404;
@@ -201,7 +202,7 @@ void HttpServer::setUp() {
     if (startsWith(p, kContentPrefix)) return content(req, res);
     if (startsWith(p, kBannerPrefix)) return banner(req, res);
     if (startsWith(p, kTitleBannerPrefix) && endsWith(p, ".jpg")) {
-      size_t from = std::strlen(kTitleBannerPrefix);
+      size_t from = kTitleBannerPrefix.size();
       bool failed = false;
       auto pic = titleBannerImage(pool_, p.substr(from, p.size() - from - 4), failed);
       return sendPicture(pic, failed, res);
@@ -212,12 +213,12 @@ void HttpServer::setUp() {
   h.Post(".*", [this, banner](const httplib::Request& req, httplib::Response& res) {
     const std::string& p = req.path;
     if (p == kBannerPrefix) return banner(req, res);
-    if (!startsWith(p, kShopPrefix) || !endsWith(p, ".php")) {
+    if (!startsWith(p, kShopPrefix) || !endsWith(p, protocol::kEndpointSuffix)) {
       res.status = 404;
       return;
     }
-    size_t from = std::strlen(kShopPrefix);
-    std::string endpoint = p.substr(from, p.size() - from - 4);
+    size_t from = kShopPrefix.size();
+    std::string endpoint = p.substr(from, p.size() - from - std::strlen(protocol::kEndpointSuffix));
     Reply reply;
     auto form = readForm(req);
     if (!form) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "server/api/fields.h"
+#include "src/net/protocol/protocol.h"
 #include "server/core/clock.h"
 #include "server/store/accounts.h"
 #include "server/store/campaign.h"
@@ -15,8 +16,9 @@
 namespace server {
 namespace {
 
-// The cloud-save payload of the game: 125121 bytes, nothing else is stored.
-constexpr size_t kSaveBlobSize = 125121;
+namespace endpoint = protocol::endpoint;
+namespace field = protocol::field;
+
 // Title 1 is this game; its goals 1 and 2 are the first and the true ending.
 constexpr int64_t kThisTitle = 1, kGoalFirstEnding = 1, kGoalTrueEnding = 2;
 
@@ -28,17 +30,15 @@ struct Call {
   int64_t account = 0;
   std::string onePass;  // for a handler that checks the pass itself (Auth::OneTimeInHandler)
 
-  const std::string* field(const char* name) const { return in.form.text(name); }
+  const std::string* field(std::string_view name) const { return in.form.text(name); }
 
   // A database failure ends the call with 100 and one log line; true when it happened.
   template <class T>
   bool failed(const DbResult<T>& r) {
-    if (auto* e = std::get_if<DbError>(&r)) {
-      engine::log::error("shop ", in.endpoint, ": ", e->message);
-      out.fail(RESULT_ERROR_NO_DBERROR);
-      return true;
-    }
-    return false;
+    if (r.ok()) return false;
+    engine::log::error("shop ", in.endpoint, ": ", r.error().message);
+    out.fail(RESULT_ERROR_NO_DBERROR);
+    return true;
   }
 };
 
@@ -52,43 +52,43 @@ using Handler = void (*)(Call&);
 void createUser(Call& c) {
   auto made = createAccount(c.db);
   if (c.failed(made)) return;
-  auto& a = std::get<NewAccount>(made);
+  auto& a = made.value();
   c.in.logUser = maskedUserId(a.id);
-  c.out.json = {{"UserId", a.id}, {"Pass", a.password}};
+  c.out.json = {{protocol::reply::kUserId, a.id}, {protocol::reply::kPassword, a.password}};
 }
 
 void loginCall(Call& c) {
-  auto id = parseIdPass(*c.field("IdPass"));
+  auto id = parseIdPass(*c.field(protocol::field::kIdPass));
   auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
   if (c.failed(pass)) return;
-  auto& p = std::get<std::optional<std::string>>(pass);
+  auto& p = pass.value();
   if (!p) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
-  c.out.json = {{"pass", *p}};
+  c.out.json = {{protocol::reply::kOnePass, *p}};
 }
 
 void getAcountData(Call&) {}
 
 void serverSave(Call& c) {
-  const FormFile* file = c.in.form.file("file");
-  if (!file || file->bytes.size() != kSaveBlobSize) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  const FormFile* file = c.in.form.file(protocol::field::kFile);
+  if (!file || file->bytes.size() != protocol::kCloudSaveSize) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   c.failed(putSave(c.db, c.account, file->bytes));
 }
 
 void serverLoad(Call& c) {
   auto blob = getSave(c.db, c.account);
   if (c.failed(blob)) return;
-  auto& b = std::get<std::optional<std::string>>(blob);
+  auto& b = blob.value();
   c.out.binary = true;
   c.out.bytes = b ? *b : std::string();
 }
 
-void progressCode(Call& c, const Progress& p) {
+void progressCode(Call& c, const protocol::Progress& p) {
   std::vector<GoalRef> goals;
   if (p.firstEnding) goals.push_back({kThisTitle, kGoalFirstEnding});
   if (p.trueEnding) goals.push_back({kThisTitle, kGoalTrueEnding});
   auto reached = reachGoals(c.db, c.account, goals);
   if (c.failed(reached)) return;
-  auto& r = std::get<ReachResult>(reached);
+  auto& r = reached.value();
   // Every goal the code stands for is listed, new or not, so the game's marks always agree.
   nlohmann::json& j = c.out.json;
   j["coin"] = r.coins;
@@ -101,9 +101,9 @@ void progressCode(Call& c, const Progress& p) {
 }
 
 void codeCall(Call& c) {
-  const std::string& raw = *c.field("Code");
-  if (looksLikeProgressCode(raw)) {
-    auto p = parseProgressCode(raw);
+  const std::string& raw = *c.field(protocol::field::kCode);
+  if (protocol::looksLikeProgressCode(raw)) {
+    auto p = protocol::parseProgressCode(raw);
     if (!p) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
     return progressCode(c, *p);
   }
@@ -111,7 +111,7 @@ void codeCall(Call& c) {
   if (!code) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   auto redeemed = redeemCode(c.db, c.account, *code);
   if (c.failed(redeemed)) return;
-  auto& r = std::get<RedeemResult>(redeemed);
+  auto& r = redeemed.value();
   if (r.status == RedeemStatus::Spent) return c.out.fail(RESULT_ERROR_NO_CODE_COUNT);
   // okNum 0: no such code; okNum 1 and getCoin 0: this account has redeemed it already.
   c.out.json = {{"coin", r.coins},
@@ -121,12 +121,12 @@ void codeCall(Call& c) {
 }
 
 void setMailCall(Call& c) {
-  const std::string& mail = *c.field("Mail");
+  const std::string& mail = *c.field(protocol::field::kMail);
   if (!isValidMail(mail)) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   c.failed(setMail(c.db, c.account, mail));
 }
 
-void versionCall(Call& c) { c.out.json = {{"GameVersion", c.settings.gameVersion}}; }
+void versionCall(Call& c) { c.out.json = {{protocol::reply::kGameVersion, c.settings.gameVersion}}; }
 
 void getData(Call& c) {
   // The pass check with the balance, the campaign, the reached goals and the account's
@@ -137,7 +137,7 @@ void getData(Call& c) {
   for (const auto& one : r) {
     if (c.failed(one)) return;
   }
-  auto rows = [&](size_t i) -> const Rows& { return std::get<Rows>(r[i]); };
+  auto rows = [&](size_t i) -> const Rows& { return r[i].value(); };
   if (!passMatches(rows(0), c.onePass)) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
   std::vector<Title> t;
   std::vector<Goal> g;
@@ -169,11 +169,11 @@ void getData(Call& c) {
 }
 
 void buyOkigae(Call& c) {
-  auto id = parseInteger(*c.field("Id"));
+  auto id = parseInteger(*c.field(protocol::field::kOutfitId));
   if (!id || *id <= 0) return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   auto bought = buyOutfit(c.db, c.account, *id);
   if (c.failed(bought)) return;
-  auto& b = std::get<BuyResult>(bought);
+  auto& b = bought.value();
   switch (b.status) {
     case BuyStatus::NotForSale: return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
     case BuyStatus::Bought: c.out.json = {{"coin", b.coins}, {"useCoin", b.price}}; break;
@@ -186,14 +186,14 @@ void buyOkigae(Call& c) {
 }
 
 void setOkiniiri(Call& c) {
-  auto id = parseInteger(*c.field("ID"));
-  auto flag = parseInteger(*c.field("Flag"));
+  auto id = parseInteger(*c.field(protocol::field::kFavouriteId));
+  auto flag = parseInteger(*c.field(protocol::field::kFavouriteFlag));
   if (!id || *id <= 0 || !flag || (*flag != 0 && *flag != 1)) {
     return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
   }
   auto set = setFavourite(c.db, c.account, *id, *flag == 1);
   if (c.failed(set)) return;
-  if (!std::get<bool>(set)) c.out.fail(RESULT_ERROR_NO_ARGUMENT);
+  if (!set.value()) c.out.fail(RESULT_ERROR_NO_ARGUMENT);
 }
 
 // --- the table -----------------------------------------------------------------------------
@@ -203,21 +203,22 @@ struct Endpoint {
   Handler handler;
   Auth auth;
   Limit limit;
-  std::array<const char*, 2> required;  // text fields besides version, app and IdPass
+  std::array<std::string_view, 2> required;  // text fields besides version, app and IdPass
 };
 
 constexpr Endpoint kEndpoints[] = {
-    {"CreateUser", createUser, Auth::None, Limit::Create, {}},
-    {"Login", loginCall, Auth::LoginId, Limit::Login, {}},
-    {"GetAcountData", getAcountData, Auth::OneTime, Limit::None, {}},
-    {"ServerSave", serverSave, Auth::OneTime, Limit::None, {}},
-    {"ServerLoad", serverLoad, Auth::OneTime, Limit::None, {}},
-    {"Code", codeCall, Auth::OneTime, Limit::Code, {"Code"}},
-    {"SetMail", setMailCall, Auth::OneTime, Limit::None, {"Mail"}},
-    {"Version", versionCall, Auth::None, Limit::None, {}},
-    {"GetData", getData, Auth::OneTimeInHandler, Limit::None, {}},
-    {"BuyOkigae", buyOkigae, Auth::OneTime, Limit::None, {"Id"}},
-    {"SetOkiniiri", setOkiniiri, Auth::OneTime, Limit::None, {"ID", "Flag"}},
+    {endpoint::kCreateUser, createUser, Auth::None, Limit::Create, {}},
+    {endpoint::kLogin, loginCall, Auth::LoginId, Limit::Login, {}},
+    {endpoint::kGetAcountData, getAcountData, Auth::OneTime, Limit::None, {}},
+    {endpoint::kServerSave, serverSave, Auth::OneTime, Limit::None, {}},
+    {endpoint::kServerLoad, serverLoad, Auth::OneTime, Limit::None, {}},
+    {endpoint::kCode, codeCall, Auth::OneTime, Limit::Code, {field::kCode}},
+    {endpoint::kSetMail, setMailCall, Auth::OneTime, Limit::None, {field::kMail}},
+    {endpoint::kVersion, versionCall, Auth::None, Limit::None, {}},
+    {endpoint::kGetData, getData, Auth::OneTimeInHandler, Limit::None, {}},
+    {endpoint::kBuyOkigae, buyOkigae, Auth::OneTime, Limit::None, {field::kOutfitId}},
+    {endpoint::kSetOkiniiri, setOkiniiri, Auth::OneTime, Limit::None,
+     {field::kFavouriteId, field::kFavouriteFlag}},
 };
 
 // True when the call may go on; otherwise the reply says why not.
@@ -226,7 +227,7 @@ bool withinLimit(Call& c, const Endpoint& e, const std::string& scope, int64_t m
   auto hits = countHit(c.db, std::string(e.name) + ":" + scope, c.settings.rateWindow,
                        nowSeconds());
   if (c.failed(hits)) return false;
-  if (std::get<int64_t>(hits) > max) {
+  if (hits.value() > max) {
     c.out.fail(RESULT_ERROR_NO_SERVER);
     return false;
   }
@@ -252,8 +253,8 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
   }
   if (!e) return false;
 
-  const std::string* version = in.form.text("version");
-  const std::string* app = in.form.text("app");
+  const std::string* version = in.form.text(protocol::field::kVersion);
+  const std::string* app = in.form.text(protocol::field::kApp);
   auto versionNo = version ? parseInteger(*version) : std::nullopt;
   auto appNo = app ? parseInteger(*app) : std::nullopt;
   if (!versionNo || !appNo || *appNo != settings.app) {
@@ -261,19 +262,19 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
     return true;
   }
   // "Version" answers any version, so an old game can learn that it is old.
-  if (*versionNo != 1 && e->name != "Version") {
+  if (*versionNo != protocol::kShopVersion && e->name != protocol::endpoint::kVersion) {
     out.fail(RESULT_ERROR_NO_VERSION);
     return true;
   }
-  for (const char* name : e->required) {
-    if (name && !in.form.text(name)) {
+  for (std::string_view name : e->required) {
+    if (!name.empty() && !in.form.text(name)) {
       out.fail(RESULT_ERROR_NO_ARGUMENT);
       return true;
     }
   }
   std::optional<IdPass> id;
   if (e->auth != Auth::None) {
-    const std::string* raw = in.form.text("IdPass");
+    const std::string* raw = in.form.text(protocol::field::kIdPass);
     id = raw ? parseIdPass(*raw) : std::nullopt;
     if (!id) {
       out.fail(RESULT_ERROR_NO_USER_ERROR);
@@ -300,7 +301,7 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
   if (e->auth == Auth::OneTime) {
     auto ok = checkPass(c.db, id->id, id->secret);
     if (c.failed(ok)) return true;
-    if (!std::get<bool>(ok)) {
+    if (!ok.value()) {
       out.fail(RESULT_ERROR_NO_USER_ERROR);
       return true;
     }

@@ -1,4 +1,5 @@
-// The dress-up shop service: the endpoints the game posts to at "Marble00/Shop/<name>.php".
+// The dress-up shop service: the endpoints the game posts to at "Marble00/Shop/<name>.php"
+// (protocol::kShopPath).
 // Every call carries "version" and "app"; all but "CreateUser", "Login" and "Version" carry
 // the one-time pass as "IdPass". Handlers keep nothing between calls.
 #pragma once

@@ -13,9 +13,9 @@ DbResult<NewAccount> createAccount(Session& s) {
     auto r = s.query(
         "INSERT INTO accounts (id, secret_hash, coins, created_at) VALUES ($1, $2, 0, $3)",
         {a.id, Blob{sha256(a.password)}, nowSeconds()});
-    if (auto* e = std::get_if<DbError>(&r)) {
-      if (e->uniqueViolation) continue;
-      return *e;
+    if (!r.ok()) {
+      if (r.error().uniqueViolation) continue;
+      return std::move(r).error();
     }
     return a;
   }
@@ -24,18 +24,15 @@ DbResult<NewAccount> createAccount(Session& s) {
 
 DbResult<std::optional<std::string>> login(Session& s, int64_t id, const std::string& password,
                                            int64_t ttlSeconds) {
-  auto r = s.query("SELECT secret_hash FROM accounts WHERE id = $1", {id});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+  DB_TRY(rows, s.query("SELECT secret_hash FROM accounts WHERE id = $1", {id}));
   // Hash even for an unknown id so both refusals take the same time.
   std::string given = sha256(password);
   std::string stored = rows.empty() ? std::string(32, '\0') : rows[0].text(0);
   if (rows.empty() || !constantTimeEqual(given, stored)) return std::optional<std::string>{};
   std::string pass = randomSecret();
-  auto u = s.query("UPDATE accounts SET pass_hash = $2, pass_expires = $3 WHERE id = $1",
-                   {id, Blob{sha256(pass)}, nowMillis() + ttlSeconds * 1000});
-  if (auto* e = std::get_if<DbError>(&u)) return *e;
-  if (std::get<Rows>(u).affected != 1) return std::optional<std::string>{};
+  DB_TRY(updated, s.query("UPDATE accounts SET pass_hash = $2, pass_expires = $3 WHERE id = $1",
+                          {id, Blob{sha256(pass)}, nowMillis() + ttlSeconds * 1000}));
+  if (updated.affected != 1) return std::optional<std::string>{};
   return std::optional<std::string>{pass};
 }
 
@@ -53,17 +50,13 @@ bool passMatches(const Rows& rows, const std::string& pass) {
 
 DbResult<bool> checkPass(Session& s, int64_t id, const std::string& pass) {
   Statement st = passQuery(id);
-  auto r = s.query(st.sql, st.params);
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return passMatches(std::get<Rows>(r), pass);
+  return s.query(st.sql, st.params).map([&](const Rows& rows) { return passMatches(rows, pass); });
 }
 
 DbResult<bool> setMail(Session& s, int64_t id, const std::string& mail) {
-  auto r = transact<Rows>(s, [&](Session& tx) {
-    return tx.query("UPDATE accounts SET mail = $2 WHERE id = $1", {id, mail});
-  });
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return std::get<Rows>(r).affected == 1;
+  return transact<Rows>(s, [&](Session& tx) {
+           return tx.query("UPDATE accounts SET mail = $2 WHERE id = $1", {id, mail});
+         }).map([](const Rows& r) { return r.affected == 1; });
 }
 
 }  // namespace server

@@ -6,27 +6,25 @@
 namespace server {
 
 DbResult<bool> upsertBanner(Session& s, const Banner& b, const Picture& picture) {
-  auto r = s.query(
+  DB_CHECK(s.query(
       "INSERT INTO banners (id, game, lang, image, picture, picture_type, google, url, weight) "
       "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (id) DO UPDATE SET "
       "game = excluded.game, lang = excluded.lang, image = excluded.image, "
       "picture = excluded.picture, picture_type = excluded.picture_type, "
       "google = excluded.google, url = excluded.url, weight = excluded.weight",
       {b.id, b.game, b.lang, b.image, Blob{picture.bytes}, picture.type, b.google, b.url,
-       b.weight});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+       b.weight}));
   return true;
 }
 
 DbResult<std::optional<Banner>> pickBanner(Session& s, const std::string& requester,
                                            const std::string& lang) {
-  auto r = s.query(
+  DB_TRY(rows, s.query(
       "SELECT id, game, lang, image, google, url, weight FROM banners "
       "WHERE game <> $1 AND weight > 0 AND (lang = $2 OR lang = '') ORDER BY id",
-      {requester, lang});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+      {requester, lang}));
   std::vector<Banner> exact, any;
-  for (const Row& row : std::get<Rows>(r).rows) {
+  for (const Row& row : rows.rows) {
     Banner b{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
              row.integer(6)};
     (b.lang.empty() ? any : exact).push_back(std::move(b));
@@ -44,9 +42,7 @@ DbResult<std::optional<Banner>> pickBanner(Session& s, const std::string& reques
 }
 
 DbResult<std::optional<Picture>> bannerPicture(Session& s, const std::string& image) {
-  auto r = s.query("SELECT picture, picture_type FROM banners WHERE image = $1", {image});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+  DB_TRY(rows, s.query("SELECT picture, picture_type FROM banners WHERE image = $1", {image}));
   if (rows.empty()) return std::optional<Picture>{};
   return std::optional<Picture>{Picture{rows[0].text(0), rows[0].text(1)}};
 }

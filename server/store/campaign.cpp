@@ -35,80 +35,60 @@ void campaignFrom(const Rows& rows, std::vector<Title>& titles, std::vector<Goal
   }
 }
 
-namespace {
-
-template <class T, class Read>
-DbResult<T> run(Session& s, const Statement& st, Read read) {
-  auto r = s.query(st.sql, st.params);
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return read(std::get<Rows>(r));
-}
-
-}  // namespace
-
 DbResult<std::vector<GoalRef>> reachedGoals(Session& s, int64_t account) {
-  return run<std::vector<GoalRef>>(s, reachedQuery(account), reachedFrom);
+  Statement st = reachedQuery(account);
+  return s.query(st.sql, st.params).map(reachedFrom);
 }
 
 DbResult<bool> upsertTitle(Session& s, const Title& t) {
-  auto r = s.query(
+  DB_CHECK(s.query(
       "INSERT INTO titles (id, title, android, ios) VALUES ($1, $2, $3, $4) ON CONFLICT (id) "
       "DO UPDATE SET title = excluded.title, android = excluded.android, ios = excluded.ios",
-      {t.id, t.title, t.android, t.ios});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+      {t.id, t.title, t.android, t.ios}));
   return true;
 }
 
 DbResult<bool> setTitleBanner(Session& s, int64_t titleId, const std::string& bytes,
                               const std::string& type) {
-  auto r = s.query("UPDATE titles SET banner = $2, banner_type = $3 WHERE id = $1",
-                   {titleId, Blob{bytes}, type});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  return std::get<Rows>(r).affected == 1;
+  return s.query("UPDATE titles SET banner = $2, banner_type = $3 WHERE id = $1",
+                 {titleId, Blob{bytes}, type})
+      .map([](const Rows& r) { return r.affected == 1; });
 }
 
 DbResult<bool> upsertGoal(Session& s, const Goal& g) {
-  auto r = s.query(
+  DB_CHECK(s.query(
       "INSERT INTO goals (title_id, kind, string_id, coin, name) VALUES ($1, $2, $3, $4, $5) "
       "ON CONFLICT (title_id, kind) DO UPDATE SET string_id = excluded.string_id, "
       "coin = excluded.coin, name = excluded.name",
-      {g.titleId, g.kind, g.stringId, g.coin, g.name});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
+      {g.titleId, g.kind, g.stringId, g.coin, g.name}));
   return true;
 }
 
 DbResult<std::optional<Picture>> titleBanner(Session& s, int64_t titleId) {
-  auto r = s.query("SELECT banner, banner_type FROM titles WHERE id = $1 AND banner IS NOT NULL",
-                   {titleId});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+  DB_TRY(rows, s.query("SELECT banner, banner_type FROM titles WHERE id = $1 AND banner IS NOT NULL",
+                       {titleId}));
   if (rows.empty()) return std::optional<Picture>{};
   return std::optional<Picture>{Picture{rows[0].text(0), rows[0].text(1)}};
 }
 
 DbResult<ReachResult> reachGoals(Session& s, int64_t account, const std::vector<GoalRef>& goals) {
   return transact<ReachResult>(s, [&](Session& tx) -> DbResult<ReachResult> {
-    auto locked = lockAccount(tx, account);
-    if (auto* e = std::get_if<DbError>(&locked)) return *e;
-    auto coins = std::get<std::optional<int64_t>>(locked);
+    DB_TRY(coins, lockAccount(tx, account));
     if (!coins) return DbError{"account vanished"};
     ReachResult out{*coins, 0};
     for (const GoalRef& g : goals) {
-      auto goal = tx.query("SELECT coin FROM goals WHERE title_id = $1 AND kind = $2",
-                           {g.titleId, g.kind});
-      if (auto* e = std::get_if<DbError>(&goal)) return *e;
-      if (std::get<Rows>(goal).empty()) continue;
-      int64_t coin = std::get<Rows>(goal)[0].integer(0);
-      auto mark = tx.query(
+      DB_TRY(goal, tx.query("SELECT coin FROM goals WHERE title_id = $1 AND kind = $2",
+                            {g.titleId, g.kind}));
+      if (goal.empty()) continue;
+      int64_t coin = goal[0].integer(0);
+      DB_TRY(mark, tx.query(
           "INSERT INTO reached_goals (account_id, title_id, kind, reached_at) VALUES ($1, $2, $3, $4) "
           "ON CONFLICT (account_id, title_id, kind) DO NOTHING",
-          {account, g.titleId, g.kind, nowSeconds()});
-      if (auto* e = std::get_if<DbError>(&mark)) return *e;
-      if (std::get<Rows>(mark).affected != 1 || coin == 0) continue;  // reached before
-      auto after = credit(tx, account, coin, "goal",
-                          "title:" + std::to_string(g.titleId) + ":" + std::to_string(g.kind));
-      if (auto* e = std::get_if<DbError>(&after)) return *e;
-      out.coins = std::get<int64_t>(after);
+          {account, g.titleId, g.kind, nowSeconds()}));
+      if (mark.affected != 1 || coin == 0) continue;  // reached before
+      DB_TRY(after, credit(tx, account, coin, "goal",
+                           "title:" + std::to_string(g.titleId) + ":" + std::to_string(g.kind)));
+      out.coins = after;
       out.granted += coin;
     }
     return out;

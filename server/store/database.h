@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "server/store/db_result.h"
 
 namespace server {
 
@@ -39,17 +40,6 @@ struct Rows {
   const Row& operator[](size_t i) const { return rows[i]; }
   size_t size() const { return rows.size(); }
 };
-
-// A statement failure; `retryable` marks a serialization failure, a deadlock or a busy
-// database, after which the whole transaction may simply run again.
-struct DbError {
-  std::string message;
-  bool retryable = false;
-  bool uniqueViolation = false;
-};
-
-template <class T>
-using DbResult = std::variant<T, DbError>;
 
 struct Statement {
   std::string_view sql;

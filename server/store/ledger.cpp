@@ -9,27 +9,22 @@ namespace server {
 
 DbResult<std::optional<int64_t>> lockAccount(Session& s, int64_t account) {
   std::string sql = std::string("SELECT coins FROM accounts WHERE id = $1") + s.lockClause();
-  auto r = s.query(sql, {account});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
-  if (rows.empty()) return std::optional<int64_t>{};
-  return std::optional<int64_t>{rows[0].integer(0)};
+  return s.query(sql, {account}).map([](const Rows& rows) {
+    return rows.empty() ? std::optional<int64_t>{} : std::optional<int64_t>{rows[0].integer(0)};
+  });
 }
 
 DbResult<int64_t> credit(Session& s, int64_t account, int64_t delta, const std::string& reason,
                          const std::string& ref) {
-  auto r = s.query(
-      "UPDATE accounts SET coins = coins + $2 WHERE id = $1 AND coins + $2 >= 0 RETURNING coins",
-      {account, delta});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+  DB_TRY(rows, s.query("UPDATE accounts SET coins = coins + $2 WHERE id = $1 AND coins + $2 >= 0 "
+                       "RETURNING coins",
+                       {account, delta}));
   if (rows.empty()) return DbError{"balance would go below zero or the account is gone"};
   int64_t balance = rows[0].integer(0);
-  auto logged = s.query(
+  DB_CHECK(s.query(
       "INSERT INTO coin_ledger (id, account_id, delta, balance, reason, ref, at) "
       "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-      {randomRowId(), account, delta, balance, reason, ref, nowSeconds()});
-  if (auto* e = std::get_if<DbError>(&logged)) return *e;
+      {randomRowId(), account, delta, balance, reason, ref, nowSeconds()}));
   return balance;
 }
 

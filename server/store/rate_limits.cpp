@@ -7,13 +7,11 @@ namespace server {
 DbResult<int64_t> countHit(Session& s, const std::string& bucket, int64_t windowSeconds,
                            int64_t now) {
   int64_t window = now - now % windowSeconds;
-  auto r = s.query(
+  DB_TRY(rows, s.query(
       "INSERT INTO rate_limits (bucket, window_start, hits) VALUES ($1, $2, 1) "
       "ON CONFLICT (bucket, window_start) DO UPDATE SET hits = rate_limits.hits + 1 "
       "RETURNING hits",
-      {bucket, window});
-  if (auto* e = std::get_if<DbError>(&r)) return *e;
-  const Rows& rows = std::get<Rows>(r);
+      {bucket, window}));
   // Now and then, sweep windows that are over; any process may do it.
   thread_local std::minstd_rand sweep{std::random_device{}()};
   if (sweep() % 256 == 0) {

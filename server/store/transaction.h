@@ -17,30 +17,30 @@ template <class T, class Work>
 DbResult<T> transact(Session& s, Work&& work) {
   thread_local std::minstd_rand jitter{std::random_device{}()};
   DbError last;
+  // A failed step rolls the attempt back; true when another attempt may follow.
+  auto retry = [&](const DbError& e) {
+    last = e;
+    s.rollback();
+    return e.retryable;
+  };
   for (int attempt = 0; attempt < kTransactionAttempts; ++attempt) {
     if (attempt > 0) {
       int cap = std::min(50, 1 << std::min(attempt, 6));
       std::this_thread::sleep_for(std::chrono::milliseconds(1 + jitter() % cap));
     }
     auto begun = s.beginWrite();
-    if (auto* e = std::get_if<DbError>(&begun)) {
-      last = *e;
-      s.rollback();
-      if (e->retryable) continue;
+    if (!begun.ok()) {
+      if (retry(begun.error())) continue;
       return last;
     }
     DbResult<T> out = work(s);
-    if (auto* e = std::get_if<DbError>(&out)) {
-      last = *e;
-      s.rollback();
-      if (e->retryable) continue;
+    if (!out.ok()) {
+      if (retry(out.error())) continue;
       return last;
     }
     auto committed = s.commit();
-    if (auto* e = std::get_if<DbError>(&committed)) {
-      last = *e;
-      s.rollback();
-      if (e->retryable) continue;
+    if (!committed.ok()) {
+      if (retry(committed.error())) continue;
       return last;
     }
     return out;

@@ -3,12 +3,13 @@
 #include <string>
 
 std::string GLOBAL_DATA_CONST::KIGAE_HTTP() {
-  return TevHttp::HTTP_SERVER_URL() + "Marble00/Shop/";
+  return TevHttp::HTTP_SERVER_URL() + protocol::kShopPath;
 }
 
 void GLOBAL_DATA_CONST::StartKigaeHttp(TevHttp& http, std::string_view url, TevForm www,
                                        bool isJson, bool isBinary) {
-  www.AddField("version", kKigaeVersion);
-  www.AddField("app", kKigaeApp);
-  http.HttpRequest(KIGAE_HTTP() + std::string(url) + ".php", std::move(www), isJson, isBinary);
+  www.AddField(protocol::field::kVersion, kKigaeVersion);
+  www.AddField(protocol::field::kApp, kKigaeApp);
+  http.HttpRequest(KIGAE_HTTP() + std::string(url) + protocol::kEndpointSuffix, std::move(www),
+                   isJson, isBinary);
 }

@@ -3,6 +3,7 @@
 // The address and the builder are GLOBAL_DATA_CONST::KIGAE_HTTP and StartKigaeHttp.
 #pragma once
 
+#include "src/net/protocol/protocol.h"
 #include "src/net/tev_http.h"
 #include "src/state/global_data_const.h"
 
@@ -10,5 +11,5 @@
 #error "WARDROBE_KIGAE_APP (the game's number on the shop service) comes from the build"
 #endif
 
-inline constexpr int kKigaeVersion = 1;
+inline constexpr int kKigaeVersion = protocol::kShopVersion;
 inline constexpr int kKigaeApp = WARDROBE_KIGAE_APP;

@@ -11,6 +11,7 @@
 #include "src/frame/frame_defines.h"
 #include "src/net/http_error_message.h"
 #include "src/net/kigae_http.h"
+#include "src/net/protocol/protocol.h"
 #include "src/state/global_data.h"
 #include "src/state/server_save.h"
 #include "src/state/tev_main.h"
@@ -85,13 +86,13 @@ void TevAcount::StartEndingLogin() {
   m_idPass = saved;
   m_phase = ACOUNT_ENDING_LOGIN_PHASE;
   TevForm form;
-  form.AddField("IdPass", m_idPass);
-  StartHttp("Login", std::move(form));
+  form.AddField(protocol::field::kIdPass, m_idPass);
+  StartHttp(protocol::endpoint::kLogin, std::move(form));
 }
 
 void TevAcount::StartCheckVersion() {
   m_phase = ACOUNT_CHECK_VERSION_PHASE;
-  StartHttp("Version", {});
+  StartHttp(protocol::endpoint::kVersion, {});
 }
 
 bool TevAcount::IsLoginBG() const { return Showing(m_idPassBG); }
@@ -188,8 +189,7 @@ void TevAcount::OnBackMail() {
 
 bool TevAcount::IsMailAddress(std::string_view text) {
   // std::regex has no \A or \z; match_default with regex_match anchors the whole text.
-  static const std::regex kMail("[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}",
-                                std::regex::icase | std::regex::ECMAScript);
+  static const std::regex kMail(protocol::kMailPattern, std::regex::icase | std::regex::ECMAScript);
   return std::regex_match(text.begin(), text.end(), kMail);
 }
 
@@ -202,7 +202,7 @@ std::string TevAcount::MakeIdPass(int64_t userId, std::string_view pass) {
 
 void TevAcount::CreateUser() {
   m_phase = ACOUNT_CREATE_USER_PHASE;
-  StartHttp("CreateUser", {});
+  StartHttp(protocol::endpoint::kCreateUser, {});
 }
 
 void TevAcount::Login(const std::string& id) {
@@ -222,39 +222,39 @@ void TevAcount::StartLogin() {
 
 void TevAcount::SendLogin() {
   TevForm form;
-  form.AddField("IdPass", m_idPass);
-  StartHttp("Login", std::move(form));
+  form.AddField(protocol::field::kIdPass, m_idPass);
+  StartHttp(protocol::endpoint::kLogin, std::move(form));
 }
 
 void TevAcount::StartDataLoad() {
   m_phase = ACOUNT_DATA_LOAD_PHASE;
-  StartHttpId("GetAcountData", {});
+  StartHttpId(protocol::endpoint::kGetAcountData, {});
 }
 
 void TevAcount::StartServerSave() {
   m_phase = ACOUNT_SERVERSAVE_PHASE;
   TevForm form;
-  form.AddBinaryData("file", GlobalData::GetServerSaveBin());
-  StartHttpId("ServerSave", std::move(form));
+  form.AddBinaryData(protocol::field::kFile, GlobalData::GetServerSaveBin());
+  StartHttpId(protocol::endpoint::kServerSave, std::move(form));
 }
 
 void TevAcount::StartServerLoad() {
   m_phase = ACOUNT_SERVERLOAD_PHASE;
-  StartHttpId("ServerLoad", {}, false, true);
+  StartHttpId(protocol::endpoint::kServerLoad, {}, false, true);
 }
 
 void TevAcount::StartClearFlgaSend() {
   m_phase = ACOUNT_SEND_FLAG_PHASE;
   TevForm form;
-  form.AddField("Code", GlobalData::GetNowCode());
-  StartHttpId("Code", std::move(form));
+  form.AddField(protocol::field::kCode, GlobalData::GetNowCode());
+  StartHttpId(protocol::endpoint::kCode, std::move(form));
 }
 
 void TevAcount::StartSetMail() {
   m_phase = ACOUNT_SET_MAIL_PHASE;
   TevForm form;
-  form.AddField("Mail", m_mailField.get() ? m_mailField->text : std::string());
-  StartHttpId("SetMail", std::move(form));
+  form.AddField(protocol::field::kMail, m_mailField.get() ? m_mailField->text : std::string());
+  StartHttpId(protocol::endpoint::kSetMail, std::move(form));
 }
 
 void TevAcount::StartHttp(std::string_view url, TevForm form, bool isJson, bool isBinary) {
@@ -264,7 +264,7 @@ void TevAcount::StartHttp(std::string_view url, TevForm form, bool isJson, bool 
 }
 
 void TevAcount::StartHttpId(std::string_view url, TevForm form, bool isJson, bool isBinary) {
-  form.AddField("IdPass", m_onePass);
+  form.AddField(protocol::field::kIdPass, m_onePass);
   StartHttp(url, std::move(form), isJson, isBinary);
 }
 
@@ -363,8 +363,8 @@ void TevAcount::HandleResult() {
 }
 
 void TevAcount::OnCreateUserEnd() {
-  std::optional<std::string> pass = GetResultDataText("Pass");
-  int64_t userId = GetResultDataNum("UserId");
+  std::optional<std::string> pass = GetResultDataText(protocol::reply::kPassword);
+  int64_t userId = GetResultDataNum(protocol::reply::kUserId);
   // A reply without both parts would save an id that can never log in.
   if (GetErrorNo() != RESULT_ERROR_NO_NON || !pass || pass->empty() || userId <= 0) {
     engine::log::warn("account: the account could not be created (", int(GetErrorNo()), ")");
@@ -380,7 +380,7 @@ void TevAcount::OnCreateUserEnd() {
 }
 
 void TevAcount::OnLoginEnd() {
-  std::optional<std::string> pass = GetResultDataText("pass");
+  std::optional<std::string> pass = GetResultDataText(protocol::reply::kOnePass);
   if (GetErrorNo() == RESULT_ERROR_NO_NON && pass && !pass->empty()) {
     m_onePass = m_idPass.substr(0, kUserIdDigits) + *pass;
     if (GlobalData::GetKigaePassID().empty()) {
@@ -453,7 +453,7 @@ void TevAcount::OnServerLoadEnd() {
 }
 
 void TevAcount::OnEndingLoginEnd() {
-  std::optional<std::string> pass = GetResultDataText("pass");
+  std::optional<std::string> pass = GetResultDataText(protocol::reply::kOnePass);
   if (GetErrorNo() != RESULT_ERROR_NO_NON || !pass || pass->empty()) return;
   m_onePass = m_idPass.substr(0, kUserIdDigits) + *pass;
   StartClearFlgaSend();

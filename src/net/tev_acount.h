@@ -21,6 +21,7 @@
 #include "src/frame/main_scene_class.h"
 #include "src/frame/parent_scene.h"
 #include "src/frame/purpose_window.h"
+#include "src/net/protocol/protocol.h"
 #include "src/net/tev_http.h"
 #include "src/state/tev_file.h"
 
@@ -42,8 +43,8 @@ enum ACOUNT_PHASE : int {
 
 class TevAcount : public TevHttp {
  public:
-  static constexpr size_t kIdPassLength = 48;
-  static constexpr size_t kUserIdDigits = 16;
+  static constexpr size_t kIdPassLength = protocol::kIdPassLength;
+  static constexpr size_t kUserIdDigits = protocol::kUserIdDigits;
   static constexpr int kLoginAttempts = 5;
   static constexpr int kLabelCount = 16;
   static constexpr int kLoginPromptLabel = 2;

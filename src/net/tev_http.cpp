@@ -144,7 +144,7 @@ namespace {
 // The "ERROR_NO" of a parsed reply: 0 without the key, its low 32 bits when it is an integer
 // that fits 64 signed bits, none otherwise.
 std::optional<int32_t> replyErrorNo(const nlohmann::json& data) {
-  auto it = data.find("ERROR_NO");
+  auto it = data.find(protocol::kErrorNoKey);
   if (it == data.end()) return 0;
   int64_t value = 0;
   if (it->is_number_unsigned()) {

@@ -18,18 +18,7 @@
 
 #include "engine/core/component.h"
 #include "engine/net/http.h"
-
-// Error numbers shared with the server, which sends the positive ones as "ERROR_NO".
-enum TEV_RESULT_ERROR_NO : int32_t {
-  RESULT_ERROR_NO_NETWORK = -1,     // no connection or transport failure
-  RESULT_ERROR_NO_NON = 0,          // success
-  RESULT_ERROR_NO_DBERROR = 100,    // server database failure; an HTTP error status; not JSON
-  RESULT_ERROR_NO_VERSION = 200,    // version mismatch
-  RESULT_ERROR_NO_ARGUMENT = 300,   // bad request arguments
-  RESULT_ERROR_NO_USER_ERROR = 400, // the user id or the one-time pass was refused
-  RESULT_ERROR_NO_SERVER = 500,     // server-side failure
-  RESULT_ERROR_NO_CODE_COUNT = 600, // a coin code's use count is spent
-};
+#include "src/net/protocol/protocol.h"
 
 // One name/value pair of a URL-encoded form.
 struct TevPostData {

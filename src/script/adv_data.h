@@ -1,5 +1,6 @@
-// The record model of story-script data: record kinds, fade codes, condition codes, the record
-// classes the loader keeps, and the callback type scenes register for scripts.
+// The record model of story-script data: the record classes the loader keeps (their names and
+// field order come from the schema, src/script/adv_schema.h) and the callback type scenes
+// register for scripts.
 #pragma once
 
 #include <any>
@@ -9,44 +10,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
-enum ADV_DATA_KIND : int32_t {
-  ADV_DATA_KIND_BG = 1,
-  ADV_DATA_KIND_CHARA = 2,
-  ADV_DATA_KIND_TEXT = 3,
-  ADV_DATA_KIND_JUMP = 4,
-  ADV_DATA_KIND_MOVE = 5,
-  ADV_DATA_KIND_BWOI = 6,
-  ADV_DATA_KIND_CHARA_MOVE = 7,
-  ADV_DATA_KIND_CHARA_OFF = 8,
-  ADV_DATA_KIND_CHARA_SET_FACE = 9,
-  ADV_DATA_KIND_SET_FLAG = 10,
-  ADV_DATA_KIND_CHECK_FLAG = 11,
-  ADV_DATA_KIND_LOAD_BG = 12,
-  ADV_DATA_KIND_LOAD_CHARA = 13,
-  ADV_DATA_KIND_LOAD_WAIT = 14,
-  ADV_DATA_KIND_FUNCTION = 15,
-  ADV_DATA_KIND_CHARA_MOVE_WAIT = 16,
-  ADV_DATA_KIND_CHARA_ROT = 17,
-  ADV_DATA_KIND_CHARA_SCALE = 18,
-};
-
-enum ADV_BWOI : int32_t {
-  ADV_BLACK_OUT = 0,
-  ADV_BLACK_IN = 1,
-  ADV_WHITE_OUT = 2,
-  ADV_WHITE_IN = 3,
-};
-
-enum ADV_CONDITON : int32_t {
-  ADV_CONDITION_EQ = 1,
-  ADV_CONDITION_NOT_EQ = 2,
-  ADV_CONDITION_ABOVE = 3,
-  ADV_CONDITION_ABOVE_EQ = 4,
-  ADV_CONDITION_BELOW = 5,
-  ADV_CONDITION_BELOW_EQ = 6,
-};
+#include "src/script/adv_schema.h"
 
 enum TEV_SCRIPT_FUNCTION_RETURN : int32_t {
   ADV_FUNCTION_RETURN_STOP = -1,      // call the function again on the next frame
@@ -70,22 +37,39 @@ class ADV_DATA_CLASS {
   ADV_DATA_KIND kind;
 };
 
-#define WARDROBE_ADV_RECORD(Class, Kind)                        \
-  Class() : ADV_DATA_CLASS(Kind) {}                              \
-  const char* className() const override { return #Class; }
-
-class TevScriptBg : public ADV_DATA_CLASS {
+// A kept record of kind `Kind`. `Self::values(r)` ties its value fields in schema order.
+template <class Self, ADV_DATA_KIND Kind>
+class AdvRecord : public ADV_DATA_CLASS {
  public:
-  WARDROBE_ADV_RECORD(TevScriptBg, ADV_DATA_KIND_BG)
-  AdvFieldList fields() const override { return {{"id", id}}; }
-  int32_t id = 0;
+  static constexpr ADV_DATA_KIND kKind = Kind;
+  static constexpr const AdvRecordSchema& kSchema = *AdvSchemaOf(Kind);
+
+  AdvRecord() : ADV_DATA_CLASS(Kind) {}
+  const char* className() const override { return kSchema.className; }
+  AdvFieldList fields() const override {
+    AdvFieldList out;
+    auto values = Self::values(static_cast<const Self&>(*this));
+    static_assert(std::tuple_size_v<decltype(values)> == kSchema.valueCount(), "the class's fields follow its schema");
+    std::array<const char*, 4> names{};
+    size_t n = 0;
+    for (const AdvField& f : kSchema.fields())
+      if (f.word == AdvWord::kValue || f.word == AdvWord::kNegated) names[n++] = f.name;
+    n = 0;
+    std::apply([&](const auto&... v) { (out.emplace_back(names[n++], v), ...); }, values);
+    return out;
+  }
 };
 
-class TevScriptAdvChara : public ADV_DATA_CLASS {
+class TevScriptBg : public AdvRecord<TevScriptBg, ADV_DATA_KIND_BG> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptAdvChara, ADV_DATA_KIND_CHARA)
-  AdvFieldList fields() const override { return {{"id", id}, {"face", face}, {"x", x}, {"y", y}}; }
+  int32_t id = 0;
+  static auto values(auto& r) { return std::tie(r.id); }
+};
+
+class TevScriptAdvChara : public AdvRecord<TevScriptAdvChara, ADV_DATA_KIND_CHARA> {
+ public:
   int32_t id = 0, face = 0, x = 0, y = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.face, r.x, r.y); }
 };
 
 struct TevScriptTextQ {
@@ -93,99 +77,90 @@ struct TevScriptTextQ {
   int32_t jump = 0;
 };
 
-class TevScriptText : public ADV_DATA_CLASS {
+class TevScriptText : public AdvRecord<TevScriptText, ADV_DATA_KIND_TEXT> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptText, ADV_DATA_KIND_TEXT)
-  AdvFieldList fields() const override { return {{"name", name}, {"text", text}, {"voice", voice}}; }
   int32_t name = 0, text = 0, voice = 0;
   std::optional<std::vector<TevScriptTextQ>> q;  // absent when the line offers no choice
+  static auto values(auto& r) { return std::tie(r.name, r.text, r.voice); }
 };
 
-class TevScriptJump : public ADV_DATA_CLASS {
+class TevScriptJump : public AdvRecord<TevScriptJump, ADV_DATA_KIND_JUMP> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptJump, ADV_DATA_KIND_JUMP)
-  AdvFieldList fields() const override { return {{"id", id}}; }
   int32_t id = 0;
+  static auto values(auto& r) { return std::tie(r.id); }
 };
 
-class TevScriptMove : public ADV_DATA_CLASS {
+class TevScriptMove : public AdvRecord<TevScriptMove, ADV_DATA_KIND_MOVE> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptMove, ADV_DATA_KIND_MOVE)
-  AdvFieldList fields() const override { return {{"id", id}}; }
   int32_t id = 0;
+  static auto values(auto& r) { return std::tie(r.id); }
 };
 
-class TevScriptBwoi : public ADV_DATA_CLASS {
+class TevScriptBwoi : public AdvRecord<TevScriptBwoi, ADV_DATA_KIND_BWOI> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptBwoi, ADV_DATA_KIND_BWOI)
-  AdvFieldList fields() const override { return {{"flag", flag}, {"time", time}}; }
   int32_t flag = 0, time = 0;
+  static auto values(auto& r) { return std::tie(r.flag, r.time); }
 };
 
-class TevScriptCharaMove : public ADV_DATA_CLASS {
+class TevScriptCharaMove : public AdvRecord<TevScriptCharaMove, ADV_DATA_KIND_CHARA_MOVE> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaMove, ADV_DATA_KIND_CHARA_MOVE)
-  AdvFieldList fields() const override { return {{"id", id}, {"time", time}, {"x", x}, {"y", y}}; }
   int32_t id = 0, time = 0, x = 0, y = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.time, r.x, r.y); }
 };
 
-class TevScriptCharaOff : public ADV_DATA_CLASS {
+class TevScriptCharaOff : public AdvRecord<TevScriptCharaOff, ADV_DATA_KIND_CHARA_OFF> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaOff, ADV_DATA_KIND_CHARA_OFF)
-  AdvFieldList fields() const override { return {{"id", id}}; }
   int32_t id = 0;
+  static auto values(auto& r) { return std::tie(r.id); }
 };
 
-class TevScriptCharaSetFace : public ADV_DATA_CLASS {
+class TevScriptCharaSetFace : public AdvRecord<TevScriptCharaSetFace, ADV_DATA_KIND_CHARA_SET_FACE> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaSetFace, ADV_DATA_KIND_CHARA_SET_FACE)
-  AdvFieldList fields() const override { return {{"id", id}, {"face", face}}; }
   int32_t id = 0, face = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.face); }
 };
 
-class TevScriptSetFlag : public ADV_DATA_CLASS {
+class TevScriptSetFlag : public AdvRecord<TevScriptSetFlag, ADV_DATA_KIND_SET_FLAG> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptSetFlag, ADV_DATA_KIND_SET_FLAG)
-  AdvFieldList fields() const override { return {{"id", id}, {"flag", flag}}; }
   int32_t id = 0, flag = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.flag); }
 };
 
-class TevScriptCheckFlag : public ADV_DATA_CLASS {
+class TevScriptCheckFlag : public AdvRecord<TevScriptCheckFlag, ADV_DATA_KIND_CHECK_FLAG> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCheckFlag, ADV_DATA_KIND_CHECK_FLAG)
-  AdvFieldList fields() const override { return {{"id", id}, {"jump", jump}}; }
   int32_t id = 0, jump = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.jump); }
 };
 
-class TevScriptFunction : public ADV_DATA_CLASS {
+class TevScriptFunction : public AdvRecord<TevScriptFunction, ADV_DATA_KIND_FUNCTION> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptFunction, ADV_DATA_KIND_FUNCTION)
-  AdvFieldList fields() const override { return {{"funcNo", funcNo}}; }
   int32_t funcNo = 0;
   std::vector<int32_t> argArray;
+  static auto values(auto& r) { return std::tie(r.funcNo); }
 };
 
-class TevScriptCharaMoveWait : public ADV_DATA_CLASS {
+class TevScriptCharaMoveWait : public AdvRecord<TevScriptCharaMoveWait, ADV_DATA_KIND_CHARA_MOVE_WAIT> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaMoveWait, ADV_DATA_KIND_CHARA_MOVE_WAIT)
-  AdvFieldList fields() const override { return {}; }
+  static auto values(auto&) { return std::tie(); }
 };
 
-class TevScriptCharaRot : public ADV_DATA_CLASS {
+class TevScriptCharaRot : public AdvRecord<TevScriptCharaRot, ADV_DATA_KIND_CHARA_ROT> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaRot, ADV_DATA_KIND_CHARA_ROT)
-  AdvFieldList fields() const override { return {{"id", id}, {"time", time}, {"r", r}}; }
   int32_t id = 0, time = 0, r = 0;
+  static auto values(auto& s) { return std::tie(s.id, s.time, s.r); }
 };
 
-class TevScriptCharaScale : public ADV_DATA_CLASS {
+class TevScriptCharaScale : public AdvRecord<TevScriptCharaScale, ADV_DATA_KIND_CHARA_SCALE> {
  public:
-  WARDROBE_ADV_RECORD(TevScriptCharaScale, ADV_DATA_KIND_CHARA_SCALE)
-  AdvFieldList fields() const override { return {{"id", id}, {"time", time}, {"x", x}, {"y", y}}; }
   int32_t id = 0, time = 0, x = 0, y = 0;
+  static auto values(auto& r) { return std::tie(r.id, r.time, r.x, r.y); }
 };
 
-#undef WARDROBE_ADV_RECORD
+// Every kept record class, for the loader to pick by kind.
+using AdvRecordTypes = std::tuple<TevScriptBg, TevScriptAdvChara, TevScriptText, TevScriptJump, TevScriptMove,
+                                  TevScriptBwoi, TevScriptCharaMove, TevScriptCharaOff, TevScriptCharaSetFace,
+                                  TevScriptSetFlag, TevScriptCheckFlag, TevScriptFunction, TevScriptCharaMoveWait,
+                                  TevScriptCharaRot, TevScriptCharaScale>;
 
 // One entry of a script's name or text list.
 struct StringIdData {

@@ -4,7 +4,8 @@
 // Script data comes from the game's own compiler, but a damaged or truncated asset must never
 // crash the game or read outside the file: a record cut off by the end of the file, or one with
 // a negative count, ends the parse there; the records before it are kept and `problem` says
-// what was wrong and where.
+// what was wrong and where, for the caller to log. Record lengths and layouts come from the
+// schema (src/script/adv_schema.h); nothing here needs the engine, so the tools link it too.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +33,6 @@ AdvParseResult ParseAdvScript(std::span<const uint8_t> data, const AdvLoadAction
 // The same into `out`, which the actions may look at while the parse runs (records so far).
 void ParseAdvScript(std::span<const uint8_t> data, const AdvLoadActions& actions, AdvParseResult& out);
 
-// The number of words a record of this kind occupies, given the words from its start; 0 when
-// the record is malformed (a negative count) - the kind word alone for unknown kinds.
-size_t AdvRecordLength(std::span<const int32_t> words);
-
 // Splits a text table's rows into the speaker-name list ("ST_NAME" ids) and the line list
 // ("ST_TEXT" ids), in table order, numbered by the id's last four digits. Other ids are
 // skipped, as are role ids that do not end in four digits.
@@ -57,4 +54,5 @@ struct AdvConditionTable {
 AdvConditionTable ReadAdvConditions(std::span<const uint8_t> data);
 // The result word of the first group whose conditions all pass (a group without conditions
 // passes at once), or -1. A group stops at its first failing condition.
+int32_t CheckAdvConditions(const AdvConditionTable& table, const std::function<int32_t(const ConditonFuncData&)>& test);
 int32_t CheckAdvConditions(std::span<const uint8_t> data, const std::function<int32_t(const ConditonFuncData&)>& test);

@@ -118,7 +118,9 @@ std::span<const uint8_t> TevScript::GetConditionData() const {
 
 int32_t TevScript::CheckCondition() {
   if (!m_conditionFunction) return -1;
-  return CheckAdvConditions(GetConditionData(), [this](const ConditonFuncData& c) {
+  AdvConditionTable table = ReadAdvConditions(GetConditionData());
+  if (!table.problem.empty()) engine::log::warn("condition table \"", m_conditionDataFile->key, "\": ", table.problem);
+  return CheckAdvConditions(table, [this](const ConditonFuncData& c) {
     return m_conditionFunction(std::any(c), m_conditionFunctionData);
   });
 }

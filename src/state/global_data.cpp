@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "src/state/progress_code.h"
+#include "src/net/protocol/protocol.h"
 #include "src/state/server_save.h"
 #include "src/state/tev_main.h"
 
@@ -82,7 +82,7 @@ int GlobalData::GetCardNum() {
 }
 
 std::string GlobalData::GetNowCode() {
-  return MakeProgressCode(IsFlag(FLAG_ID_CLEAR), IsFlag(FLAG_ID_SCRIPT_SP_003));
+  return protocol::makeProgressCode({IsFlag(FLAG_ID_CLEAR), IsFlag(FLAG_ID_SCRIPT_SP_003)});
 }
 
 void GlobalData::SetKigaeFlag(int no) {

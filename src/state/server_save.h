@@ -9,11 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "src/net/protocol/protocol.h"
 #include "src/state/kigae_save_data.h"
 #include "src/state/save_data.h"
 
 struct ServerSave {
-  static constexpr size_t kByteSize = 125121;
+  static constexpr size_t kByteSize = protocol::kCloudSaveSize;
   static constexpr size_t kOffSave = 4;
   static constexpr size_t kOffKigae = 81;
   static constexpr int32_t kVersion = 1;

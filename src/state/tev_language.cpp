@@ -3,12 +3,18 @@
 #include <utility>
 
 #include "engine/platform/services.h"
+#include "src/state/language_columns.h"
 
-const std::array<std::string_view, TevLanguage::kCount> TevLanguage::name = {
-    "JA", "AF", "AM", "IT", "ID_IN", "UK", "ET", "NL ", "CA", "EL", "HR", "SV", "ZU", "ES",
-    "SK", "SL", "SW", "SR", "TH", "CS", "DA", "DE", "TR", "NO", "HU", "HI", "FIL", "FI",
-    "FR", "BG", "PL", "PT", "MS", "LV", "LT", "RO", "RU", "EN", "KO", "ZH1", "ZH2", "AR",
-};
+static_assert(kLanguageColumns.size() == TevLanguage::kCount);
+static_assert(kLanguageColumns[TEV_LANGUAGE_JA].column == "JA" && kLanguageJa == TEV_LANGUAGE_JA);
+static_assert(kLanguageColumns[TEV_LANGUAGE_EN].column == "EN" && kLanguageEn == TEV_LANGUAGE_EN);
+static_assert(kLanguageColumns[TEV_LANGUAGE_AR].column == "AR", "the last language closes the list");
+
+const std::array<std::string_view, TevLanguage::kCount> TevLanguage::name = [] {
+  std::array<std::string_view, kCount> out;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = kLanguageColumns[i].column;
+  return out;
+}();
 
 TEV_LANGUAGE TevLanguage::g_lang = TEV_LANGUAGE_EN;
 TEV_LANGUAGE TevLanguage::g_changeLang = TEV_LANGUAGE_NON;

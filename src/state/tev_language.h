@@ -59,7 +59,7 @@ class TevLanguage {
  public:
   TevLanguage() = delete;
 
-  static constexpr int kCount = 42;
+  static constexpr int kCount = 42;  // the rows of src/state/language_columns.h
   // The column names, indexed by TEV_LANGUAGE. Dutch is "NL " with its trailing blank.
   static const std::array<std::string_view, kCount> name;
 

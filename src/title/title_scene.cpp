@@ -10,6 +10,7 @@
 #include "engine/core/types.h"
 #include "engine/net/http.h"
 #include "engine/platform/services.h"
+#include "src/net/protocol/protocol.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_language.h"
@@ -25,7 +26,7 @@ constexpr const char* kCaptionIds[] = {
     nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",
 };
 
-constexpr const char* kShopGroup = "okigae";
+constexpr const char* kShopGroup = protocol::kShopPackGroup;
 constexpr int64_t kShopGameVersion = 2;  // a server version from this on locks this game out
 
 void Show(const engine::Ref<engine::Node>& node, bool visible) {
@@ -150,7 +151,7 @@ void TitleScene::BackToButtons() {
 
 void TitleScene::OnVersionEnd(TevAcount& acount) {
   bool ok = acount.GetErrorNo() == RESULT_ERROR_NO_NON;
-  if (ok && acount.GetResultDataNum("GameVersion") < kShopGameVersion && m_content) {
+  if (ok && acount.GetResultDataNum(protocol::reply::kGameVersion) < kShopGameVersion && m_content) {
     m_phase = TITLE_SCENE_CHECK_VERSION_WAIT_PHASE + 1;
     SetNetAnim(true);  // the account component put it away with the version reply
     m_sizeHandle = m_content->downloadSize(kShopGroup);

@@ -12,7 +12,7 @@
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
 #include "src/net/tev_acount.h"
-#include "tests/net_game/game_server.h"
+#include "tests/support/server_process.h"
 #include "tests/state/temp_dir.h"
 #include "tests/title/title_fixture.h"
 
@@ -26,8 +26,8 @@ class AccountTest : public TitleTest {
 
   // Starts a server with these extra flags and points the game at it.
   void Serve(const std::vector<std::string>& extra = {}) {
-    server = std::make_unique<wardrobe_test::GameServer>(extra);
-    ASSERT_NE(server->port(), 0) << "wardrobe-server did not start";
+    server = std::make_unique<wardrobe_test::SqliteServer>(extra);
+    ASSERT_NE(server->port(), 0) << "wardrobe-server did not start:\n" << server->log();
     setenv("WARDROBE_SERVER_URL", server->url().c_str(), 1);
   }
 
@@ -62,6 +62,6 @@ class AccountTest : public TitleTest {
   }
 
   TempDir cache;
-  std::unique_ptr<wardrobe_test::GameServer> server;
+  std::unique_ptr<wardrobe_test::SqliteServer> server;
   std::unique_ptr<engine::HttpClient> http;
 };

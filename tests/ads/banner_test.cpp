@@ -16,12 +16,12 @@ namespace {
 
 class BannerTest : public AccountTest {
  protected:
-  void Admin(const std::string& args) {
-    std::string command = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe-server admin --db " +
-                          server->dbUrl() + " " + args + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  void Admin(std::vector<std::string> args) {
+    args.insert(args.begin(), {wardrobe_test::serverBinary(), "admin", "--db", server->dbUrl()});
+    auto done = wardrobe_test::runProcess(args);
+    ASSERT_EQ(done.status, 0) << done.out;
   }
-  void SeedAll() { Admin("seed " + std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/content/server/seed.json"); }
+  void SeedAll() { Admin({"seed", std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/content/server/seed.json"}); }
   MyBanner* Banner() { return Find("MyBannerCanvas")->getComponent<MyBanner>(); }
   engine::Node* Picture() { return Find("MyBannerCanvas")->findChild("MyBannerImage"); }
   // Runs until the banner has shown or stopped.
@@ -74,8 +74,8 @@ TEST_F(BannerTest, NoBannerOrAPictureThatDoesNotDecodeShowsNothing) {
   EXPECT_FALSE(Picture()->activeSelf());
 
   std::ofstream(cache.path() / "broken.png") << "not a picture";
-  Admin("add-banner broken Marble18 '' broken.png " + (cache.path() / "broken.png").string() +
-        " https://games.example.com/a https://games.example.com/b");
+  Admin({"add-banner", "broken", "Marble18", "", "broken.png", (cache.path() / "broken.png").string(),
+         "https://games.example.com/a", "https://games.example.com/b"});
   Title()->MyBannerStart();
   ASSERT_TRUE(WaitBanner());
   EXPECT_EQ(Banner()->m_phase, 0);

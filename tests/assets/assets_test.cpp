@@ -55,7 +55,7 @@ TEST_F(AssetsTest, FailedLoadsCompleteLaterWithOneLogLine) {
       {"missing clip", [&] { return assets->loadClip("se99"); }, "se99"},
   };
   for (const auto& c : cases) {
-    LogCapture log;
+    LogCapture log{engine::log::Level::Info};
     auto h = c.start();
     EXPECT_FALSE(h->done) << c.what;
     bool called = false;
@@ -104,7 +104,7 @@ TEST_F(AssetsTest, ClipDecoderRunsOnAWorker) {
                                           -> engine::Result<std::shared_ptr<void>> {
     return engine::Error{name + ": not an Ogg Vorbis stream"};
   });
-  LogCapture log;
+  LogCapture log{engine::log::Level::Info};
   auto bad = assets->loadClip("se00_kettei");
   finish(bad);
   EXPECT_TRUE(bad->failed);

@@ -26,10 +26,9 @@ class ShopTest : public AccountTest {
     std::vector<std::string> flags = {"--content", std::string(std::getenv("WARDROBE_ASSET_DIR")) + "/groups"};
     flags.insert(flags.end(), extra.begin(), extra.end());
     Serve(flags);
-    std::string seed = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe-server admin --db " +
-                       server->dbUrl() + " seed " +
-                       std::getenv("WARDROBE_SOURCE_DIR") + "/content/server/seed.json > /dev/null 2>&1";
-    ASSERT_EQ(std::system(seed.c_str()), 0) << seed;
+    auto seeded = wardrobe_test::runProcess({wardrobe_test::serverBinary(), "admin", "--db", server->dbUrl(), "seed",
+                                             std::string(std::getenv("WARDROBE_SOURCE_DIR")) + "/content/server/seed.json"});
+    ASSERT_EQ(seeded.status, 0) << seeded.out;
   }
 
   // A cleared first play with every found piece.

@@ -209,10 +209,10 @@ TEST_F(Boot, SwitchingAwayFromASceneStillLoadingUnloadsItOnceLoaded) {
   for (int i = 0; i < 4; ++i)
     eng->work().post([&] { while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, [] {});
   root->NextScene("BootScene");
-  Frame();
+  FramesWithoutWaiting(1);
   ASSERT_EQ(root->m_scene, "BootScene");
   root->NextScene("TitleScene");
-  Frames(3);
+  FramesWithoutWaiting(3);
   EXPECT_EQ(eng->scenes().find("BootScene"), nullptr) << "not loaded yet";
   release = true;
   eng->work().drain();

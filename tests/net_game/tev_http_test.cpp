@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -13,11 +15,12 @@
 #include "src/frame/parent_scene.h"
 #include "src/net/http_error_message.h"
 #include "src/net/kigae_http.h"
+#include "src/net/protocol/protocol.h"
 #include "src/net/tev_http.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 #include "tests/net/local_server.h"
-#include "tests/net_game/game_server.h"
+#include "tests/support/server_process.h"
 
 using wardrobe_test::LocalServer;
 
@@ -324,7 +327,7 @@ class TevHttpServer : public TevHttpTest {
  protected:
   static void SetUpTestSuite() {
 #ifdef WARDROBE_NET_GAME_SERVER
-    server = new wardrobe_test::GameServer();
+    server = new wardrobe_test::SqliteServer();
 #endif
   }
   static void TearDownTestSuite() {
@@ -354,9 +357,9 @@ class TevHttpServer : public TevHttpTest {
     return form;
   }
 
-  static wardrobe_test::GameServer* server;
+  static wardrobe_test::SqliteServer* server;
 };
-wardrobe_test::GameServer* TevHttpServer::server = nullptr;
+wardrobe_test::SqliteServer* TevHttpServer::server = nullptr;
 
 TEST_F(TevHttpServer, VersionAnswersTheGameVersion) {
   ASSERT_EQ(Shop("Version"), RESULT_ERROR_NO_NON);
@@ -389,6 +392,99 @@ TEST_F(TevHttpServer, CloudSaveGoesUpAsAFileAndComesBackAsBytes) {
 
   ASSERT_EQ(Shop("ServerLoad", WithId(onePass), false, true), RESULT_ERROR_NO_NON);
   EXPECT_EQ(http->GetResultByte(), blob);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The error numbers as the real server sends them: each reaches the game as the same number and
+// shows the message the game gives that number.
+
+class TevHttpServerErrors : public TevHttpTest {
+ protected:
+  // A server of its own: one account may be made per address, and a spent coin code is on file.
+  static void SetUpTestSuite() {
+#ifdef WARDROBE_NET_GAME_SERVER
+    char tmpl[] = "/tmp/wardrobe-net-errors-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir = tmpl;
+    std::string db = "sqlite:" + dir + "/server.db";
+    std::string addCode = std::string(std::getenv("WARDROBE_BIN_DIR")) +
+                          "/wardrobe-server admin --db " + db + " add-code SPENT-1 5 0";
+    if (std::system(addCode.c_str()) != 0) return;
+    server = new wardrobe_test::ServerProcess(
+        db, {"--log-requests", "0", "--limit-create", "1", "--rate-window", "86400"}, dir + "/server.log");
+#endif
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+  void SetUp() override {
+    TevHttpTest::SetUp();
+    if (!server) GTEST_SKIP() << "wardrobe-server is not part of this build";
+    ASSERT_NE(server->port(), 0) << "wardrobe-server did not start:\n" << server->log();
+    PointAt(server->url());
+  }
+  // A shop call with the version and game number given, which StartKigaeHttp fixes.
+  TEV_RESULT_ERROR_NO Raw(const std::string& endpoint, int version, int app, TevForm form = {}) {
+    form.AddField(protocol::field::kVersion, version);
+    form.AddField(protocol::field::kApp, app);
+    http->HttpRequest(GLOBAL_DATA_CONST::KIGAE_HTTP() + endpoint + protocol::kEndpointSuffix,
+                      std::move(form), true, false);
+    Finish();
+    return http->GetErrorNo();
+  }
+
+  static inline std::string dir;
+  static inline wardrobe_test::ServerProcess* server = nullptr;
+};
+
+TEST_F(TevHttpServerErrors, EachErrorTheServerSendsShowsItsMessage) {
+  ASSERT_EQ(Shop(protocol::endpoint::kCreateUser), RESULT_ERROR_NO_NON);
+  std::string loginId = TevMain::TevNumberString(http->GetResultDataNum("UserId"), 16, 10) +
+                        http->GetResultDataText("Pass").value_or("");
+  TevForm login;
+  login.AddField(protocol::field::kIdPass, loginId);
+  ASSERT_EQ(Shop(protocol::endpoint::kLogin, std::move(login)), RESULT_ERROR_NO_NON);
+  std::string onePass = loginId.substr(0, 16) + http->GetResultDataText("pass").value_or("");
+  auto withPass = [](const std::string& pass) {
+    TevForm form;
+    form.AddField(protocol::field::kIdPass, pass);
+    return form;
+  };
+  std::string wrongPass = onePass;
+  wrongPass.back() = wrongPass.back() == 'a' ? 'b' : 'a';
+  TevForm spentCode = withPass(onePass);
+  spentCode.AddField(protocol::field::kCode, "SPENT-1");
+
+  struct Case {
+    const char* what;
+    std::function<TEV_RESULT_ERROR_NO()> call;
+    TEV_RESULT_ERROR_NO errorNo;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an older shop version",
+       [&] { return Raw(protocol::endpoint::kGetAcountData, 2, kKigaeApp, withPass(onePass)); },
+       RESULT_ERROR_NO_VERSION, "ST_ERROR002"},
+      {"another game's number",
+       [&] { return Raw(protocol::endpoint::kVersion, kKigaeVersion, kKigaeApp + 1); },
+       RESULT_ERROR_NO_ARGUMENT, "ST_ERROR001"},
+      {"a refused one-time pass",
+       [&] { return Shop(protocol::endpoint::kGetAcountData, withPass(wrongPass)); },
+       RESULT_ERROR_NO_USER_ERROR, "ST_ERROR005"},
+      {"a spent coin code", [&] { return Shop(protocol::endpoint::kCode, spentCode); },
+       RESULT_ERROR_NO_CODE_COUNT, "ST_ERROR004"},
+      {"a second account from one address",
+       [&] { return Shop(protocol::endpoint::kCreateUser); }, RESULT_ERROR_NO_SERVER,
+       "ST_ERROR004"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.errorNo);
+    EXPECT_EQ(HttpErrorMessageId(0, http->GetErrorNo()), c.message);
+  }
 }
 
 }  // namespace

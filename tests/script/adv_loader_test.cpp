@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include <climits>
+#include <vector>
 
 #include "src/script/adv_loader.h"
 
 namespace {
 
-std::vector<uint8_t> words(std::initializer_list<int32_t> ws) {
+std::vector<uint8_t> words(const std::vector<int32_t>& ws) {
   std::vector<uint8_t> out;
   for (int32_t v : ws)
     for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
@@ -63,6 +64,55 @@ TEST(AdvLoader, YIsNegatedForCharacterAndMoveRecordsOnlyAndUnknownKindsAreSingle
   EXPECT_EQ(as<TevScriptAdvChara>(r, 0).x, 30);
   EXPECT_EQ(as<TevScriptCharaMove>(r, 1).y, -60);
   EXPECT_EQ(as<TevScriptCharaScale>(r, 2).y, 2);
+  // The one y without a negative: kept as it is rather than overflowing.
+  auto extreme = ParseAdvScript(words({2, 1, 1, 0, INT32_MIN}));
+  EXPECT_EQ(as<TevScriptAdvChara>(extreme, 0).y, INT32_MIN);
+}
+
+// Every kind of the schema, written with distinct words (counts of 1): a kept kind comes back
+// as its class with the schema's fields in order, a load action as no record.
+TEST(AdvSchema, EveryKindReadsBackAsTheSchemaLaysItOut) {
+  for (const AdvRecordSchema& kind : kAdvRecords) {
+    std::vector<int32_t> w = {kind.kind}, values;
+    std::vector<std::string> names;
+    for (const AdvField& f : kind.fields()) {
+      bool count = f.word == AdvWord::kChoiceCount || f.word == AdvWord::kArgCount;
+      w.push_back(count ? 1 : 100 + static_cast<int32_t>(w.size()));
+      if (count) continue;
+      names.push_back(f.name);
+      values.push_back(f.word == AdvWord::kNegated ? -w.back() : w.back());
+    }
+    for (const AdvField& f : kind.fields())
+      if (f.word == AdvWord::kChoiceCount) w.insert(w.end(), {7, 8});
+      else if (f.word == AdvWord::kArgCount) w.push_back(9);
+    SCOPED_TRACE(kind.kindName);
+    EXPECT_EQ(AdvRecordLength(w), w.size());
+    std::vector<uint8_t> bytes = AdvBytesOf(w);
+    EXPECT_EQ(bytes, words(w));
+    auto r = ParseAdvScript(bytes, {[](int32_t) {}, [](int32_t) {}});
+    EXPECT_TRUE(r.problem.empty()) << r.problem;
+    if (!kind.kept()) {
+      EXPECT_TRUE(r.records.empty());
+      continue;
+    }
+    ASSERT_EQ(r.records.size(), 1u);
+    const ADV_DATA_CLASS& rec = *r.records[0];
+    EXPECT_EQ(rec.kind, kind.kind);
+    EXPECT_STREQ(rec.className(), kind.className);
+    std::vector<std::string> gotNames;
+    std::vector<int32_t> gotValues;
+    for (const auto& [name, value] : rec.fields()) gotNames.push_back(name), gotValues.push_back(value);
+    EXPECT_EQ(gotNames, names);
+    EXPECT_EQ(gotValues, values);
+    if (auto* t = dynamic_cast<const TevScriptText*>(&rec)) {
+      ASSERT_TRUE(t->q && t->q->size() == 1);
+      EXPECT_EQ((*t->q)[0].text, 7);
+      EXPECT_EQ((*t->q)[0].jump, 8);
+    }
+    if (auto* f = dynamic_cast<const TevScriptFunction*>(&rec)) {
+      EXPECT_EQ(f->argArray, std::vector<int32_t>{9});
+    }
+  }
 }
 
 TEST(AdvLoader, ATrailingPartialWordIsIgnored) {

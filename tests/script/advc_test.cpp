@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 #include "authoring/advc/advc.h"
 #include "src/script/adv_loader.h"
 
@@ -37,6 +39,9 @@ TEST(Advc, ReportsAuthoringMistakesWithTheirLine) {
       {"dance\n", "test.adv:7: unknown statement \"dance\""},
       {"narrate\n  ja {漢字}\n  en x\n", "test.adv:8: ruby is written {base|reading}"},
       {"fade grey 100\n", "unknown fade \"grey\""},
+      {"call shake 2147483648 1\n", "test.adv:7: \"2147483648\" is not a whole number"},
+      {"call shake 1.5 1\n", "\"1.5\" is not a whole number"},
+      {"wait\n", "test.adv:7: usage: wait load | wait moves"},
   };
   for (const auto& c : cases) {
     auto r = advc::compileScript(kHeader + c.body, "test.adv");
@@ -88,6 +93,15 @@ call shake 7 -8
   EXPECT_EQ(table[2][1], "<ruby=とびら>扉</ruby>だ");
 }
 
+TEST(Advc, NumbersSpanTheWholeThirtyTwoBitRange) {
+  auto r = advc::compileScript(std::string(kHeader) + "call shake +5 -2147483648\ncall shake 2147483647 0\n", "test.adv");
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  auto parsed = ParseAdvScript(r->script);
+  ASSERT_EQ(parsed.records.size(), 2u);
+  EXPECT_EQ(dynamic_cast<TevScriptFunction&>(*parsed.records[0]).argArray, (std::vector<int32_t>{5, INT32_MIN}));
+  EXPECT_EQ(dynamic_cast<TevScriptFunction&>(*parsed.records[1]).argArray, (std::vector<int32_t>{INT32_MAX, 0}));
+}
+
 TEST(Advc, ConditionSourcesCompileToGroups) {
   auto bin = advc::compileConditions("when 1 eq 3 and 2 above 0 -> 10\notherwise -> 0\n", "c.cond");
   ASSERT_TRUE(bin.ok()) << bin.error().message;
@@ -122,6 +136,13 @@ TEST(AdvTools, CompileDumpRoundTripAndNoOutputOnError) {
   EXPECT_EQ(lines[2]["class"], "TevScriptBg");
   EXPECT_EQ(lines[3]["y"], -120) << "the dump shows y as stored";
 
+  // The help lists the statements, and between them they write every kind of record.
+  ASSERT_EQ(std::system((bin + "/wardrobe-advc --help > " + dump).c_str()), 0);
+  std::ostringstream help;
+  help << std::ifstream(dump).rdbuf();
+  EXPECT_NE(help.str().find("move CHARACTER to X Y in MS"), std::string::npos) << help.str();
+  for (const AdvRecordSchema& kind : kAdvRecords) EXPECT_NE(help.str().find(kind.kindName), std::string::npos) << kind.kindName;
+
   // A broken source: exit 1, the old outputs removed.
   std::ofstream(dir / "bad.adv") << "languages en\ngoto nowhere\n";
   int status = std::system((bin + "/wardrobe-advc " + (dir / "bad.adv").string() + " --script " + out + " --text " + text +
@@ -137,6 +158,9 @@ TEST(AdvTools, CompileDumpRoundTripAndNoOutputOnError) {
   std::ostringstream all;
   all << std::ifstream(dump).rdbuf();
   EXPECT_NE(all.str().find("\"problem\""), std::string::npos);
+  // A folder given as the file: refused with exit 1, not a crash.
+  status = std::system((bin + "/wardrobe-advdump " + dir.string() + " > " + dump + " 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   fs::remove_all(dir);
 }
 

@@ -139,22 +139,42 @@ TEST_F(StoryTest, EnglishRunThroughTheSecondChoice) {
   EXPECT_TRUE(probeArgs.empty());  // the other branch
 }
 
-// Scripts written word by word, with a small text table.
+// Small stories compiled by wardrobe-advc; a few scripts the compiler refuses to write are
+// given word by word, with a text table of their own.
 class RecordTest : public ScriptTest {
  protected:
+  // Ann speaks; "one", "two" are the lines the tests look for.
+  static constexpr const char* kCast = R"(languages ja en
+define character ann 1
+  name ja アン
+  name en Ann
+define character bob 2
+  name ja ボブ
+  name en Bob
+)";
+  static std::string Narrate(const std::string& en) { return "narrate\n  ja " + en + "\n  en " + en + "\n"; }
+
   void SetUp() override {
     ScriptTest::SetUp();
-    AddTable("textT", {{"ST_NAME0001", "アン", "Ann"},
+    AddTable("textW", {{"ST_NAME0001", "アン", "Ann"},
                        {"ST_TEXT0001", "いち", "one"},
                        {"ST_TEXT0002", "に", "two"},
                        {"ST_HELP0003", "help", "help"}});
   }
-  // The number of the record the script will execute next, after one frame.
-  void PlayWords(std::initializer_list<int32_t> words, std::shared_ptr<std::vector<int32_t>> flags = nullptr) {
-    AddScript("advT", words);
+  // Compiles the story (the cast's definitions come first), starts the engine and plays it.
+  void PlaySource(const std::string& body, std::shared_ptr<std::vector<int32_t>> flags = nullptr,
+                  const std::string& textKey = "textT") {
+    AddSource("advT", "textT", kCast + body);
     Start();
     TevLanguage::ChangeLang(TEV_LANGUAGE_EN);
-    Play("advT", "textT", std::move(flags));
+    Play("advT", textKey, std::move(flags));
+  }
+  // Script data the compiler refuses to write, with the hand-written table "textW".
+  void PlayWords(std::initializer_list<int32_t> words, std::shared_ptr<std::vector<int32_t>> flags = nullptr) {
+    AddScript("advW", words);
+    Start();
+    TevLanguage::ChangeLang(TEV_LANGUAGE_EN);
+    Play("advW", "textW", std::move(flags));
   }
   std::string Shown() {
     RunUntil([&] { return window->IsEnd(); });
@@ -163,7 +183,9 @@ class RecordTest : public ScriptTest {
 };
 
 TEST_F(RecordTest, LoadOnlyScriptEndsAtOnceWhileItsLoadsStillHappen) {
-  PlayWords({12, 100, 13, 1, 14, 12, 100});
+  // The hand-written table: its name row and a row that is neither a name nor a line.
+  PlaySource("define background hall 100\nload background hall\nload character ann\nwait load\nload background hall\n",
+             nullptr, "textW");
   ASSERT_EQ(script->m_bgData.size(), 1u);
   ASSERT_EQ(script->m_charaData.size(), 1u);
   EXPECT_TRUE(script->m_bgData[0].obj && script->m_charaData[0].obj);
@@ -177,7 +199,8 @@ TEST_F(RecordTest, LoadOnlyScriptEndsAtOnceWhileItsLoadsStillHappen) {
 }
 
 TEST_F(RecordTest, EmptyLineDoesNotWaitAndJumpsLandOnTheFirstLabel) {
-  // goto 7; label 9; label 7; "two"; label 7; "one"; an empty line; goto 99 (no such label)
+  // Label 7 twice, which the compiler refuses: an empty line by Ann; goto 7; label 9; label 7;
+  // "two"; label 7; "one"
   PlayWords({3, 1, 0, 0, 0, 5, 7, 4, 9, 4, 7, 3, 1, 2, 0, 0, 4, 7, 3, 1, 1, 0, 0});
   Frame();
   EXPECT_EQ(Name(), "Ann");
@@ -186,13 +209,15 @@ TEST_F(RecordTest, EmptyLineDoesNotWaitAndJumpsLandOnTheFirstLabel) {
 }
 
 TEST_F(RecordTest, JumpToAMissingLabelGoesOnAfterTheRecord) {
-  PlayWords({5, 99, 3, 1, 1, 0, 0});
+  PlayWords({5, 99, 3, 1, 1, 0, 0});  // goto 99, a label the compiler would want defined
   Frame();
   EXPECT_EQ(Shown(), "one");
 }
 
 TEST_F(RecordTest, FunctionsPollJumpAndContinue) {
-  PlayWords({15, 30, 1, 42, 3, 0, 1, 0, 0, 15, 31, 0, 3, 0, 1, 0, 0, 4, 7, 3, 0, 2, 0, 0});
+  // The compiler numbers labels from 1 in the order of their first use: "after" is label 1.
+  PlaySource("define function poll 30 args 1\ndefine function leap 31 args 0\ncall poll 42\n" + Narrate("one") +
+             "call leap\n" + Narrate("skipped") + "label after\n" + Narrate("two"));
   int calls = 0;
   std::vector<int32_t> args;
   script->SetFunction([&](std::any, std::any) { return int32_t(0); }, 30, {});  // replaced below
@@ -202,7 +227,7 @@ TEST_F(RecordTest, FunctionsPollJumpAndContinue) {
   }, 30, {});
   int other = 0;
   script->SetFunction([&](std::any, std::any) { ++other; return int32_t(-5); }, 31, {});  // keep going
-  script->SetFunction([&](std::any, std::any) { ++other; return int32_t(7); }, 31, {});   // replaces it
+  script->SetFunction([&](std::any, std::any) { ++other; return int32_t(1); }, 31, {});   // replaces it
   EXPECT_EQ(script->m_function.size(), 2u);
   for (int frame = 1; frame <= 3; ++frame) {
     Frame();
@@ -216,21 +241,22 @@ TEST_F(RecordTest, FunctionsPollJumpAndContinue) {
   script->TouchFunc();
   Frame();
   Frame();
-  // Function 31 returned 7: the line after label 7 runs in the same frame.
+  // Function 31 returned label 1: the line after it runs in the same frame.
   EXPECT_EQ(other, 1);
   EXPECT_EQ(Shown(), "two");
 }
 
 TEST_F(RecordTest, UnregisteredFunctionHasNoEffect) {
-  PlayWords({15, 12, 0, 3, 0, 1, 0, 0});
+  PlaySource("define function nobody 12 args 0\ncall nobody\n" + Narrate("one"));
   Frame();
   EXPECT_EQ(Shown(), "one");
 }
 
 TEST_F(RecordTest, FlagBitsSetClearAndCheck) {
   auto flags = std::make_shared<std::vector<int32_t>>(2, 0);
-  // set 37; set 3; clear 3; if 37 goto 9; "one"; label 9; "two"
-  PlayWords({10, 37, 1, 10, 3, 1, 10, 3, 0, 11, 37, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0}, flags);
+  PlaySource("define flag seen 37\ndefine flag other 3\nset seen\nset other\nclear other\nif seen goto done\n" +
+                 Narrate("one") + "label done\n" + Narrate("two"),
+             flags);
   Frame();
   EXPECT_EQ((*flags)[0], 0);
   EXPECT_EQ((*flags)[1], 1 << 5);  // bit 37 is bit 5 of word 1
@@ -238,25 +264,23 @@ TEST_F(RecordTest, FlagBitsSetClearAndCheck) {
 }
 
 TEST_F(RecordTest, FlagRecordsWithoutAnArrayOrOutsideItChangeNothing) {
-  std::vector<std::string> lines;
-  engine::log::setMinimumLevel(engine::log::Level::Debug);
-  auto previous = engine::log::setSink([&](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
-  PlayWords({10, 37, 1, 11, 37, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0});
+  wardrobe_test::LogCapture log(engine::log::Level::Debug);
+  PlaySource("define flag seen 37\nset seen\nif seen goto done\n" + Narrate("one") + "label done\n" + Narrate("two"));
   Frame();
   EXPECT_EQ(Shown(), "one");
   int flagged = 0;
-  for (const auto& l : lines) flagged += l.find("エラー FLAG USED") != std::string::npos;
+  for (const auto& l : log.lines()) flagged += l.find("エラー FLAG USED") != std::string::npos;
   EXPECT_EQ(flagged, 2);
   // A bit beyond the array is refused rather than written past its end.
   auto small = std::make_shared<std::vector<int32_t>>(1, 0);
   script->SetFlagArray(small);
   script->SetScript("advT", "textT", small);
-  engine::log::setSink(previous);
-  engine::log::setMinimumLevel(engine::log::Level::Info);
 }
 
 TEST_F(RecordTest, FlagBitOutsideTheArrayIsRefused) {
   auto flags = std::make_shared<std::vector<int32_t>>(1, 0);
+  // set 40 (beyond a one-word array); set -1 (a bit the compiler refuses); if 40 goto 9; "one";
+  // label 9; "two"
   PlayWords({10, 40, 1, 10, -1, 1, 11, 40, 9, 3, 0, 1, 0, 0, 4, 9, 3, 0, 2, 0, 0}, flags);
   Frame();
   EXPECT_EQ(flags->size(), 1u);
@@ -265,8 +289,7 @@ TEST_F(RecordTest, FlagBitOutsideTheArrayIsRefused) {
 }
 
 TEST_F(RecordTest, TapEndsMovesAndFinishesTheLineThenMovesOn) {
-  // load 1; show 1 at 0 0; move 1 to 0 100 in 1000 ms; "one"; "two"
-  PlayWords({13, 1, 2, 1, 1, 0, 0, 7, 1, 1000, 0, 100, 3, 0, 1, 0, 0, 3, 0, 2, 0, 0});
+  PlaySource("load character ann\nshow ann 1 at 0 0\nmove ann to 0 100 in 1000\n" + Narrate("one") + Narrate("two"));
   ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(1) != nullptr; }));
   TevScriptChara* chara = script->GetCharaData(1);
   window->SetTextTime(10);  // the line types slowly
@@ -290,8 +313,8 @@ TEST_F(RecordTest, TapEndsMovesAndFinishesTheLineThenMovesOn) {
 }
 
 TEST_F(RecordTest, ChangeWithoutTimeLastsOneSecondAndMoveWaitHolds) {
-  // load 1; show 1; move 1 to 0 60 in 0; rotate 1 90 in 500; wait moves; "one"
-  PlayWords({13, 1, 2, 1, 1, 0, 0, 7, 1, 0, 0, 60, 17, 1, 500, 90, 16, 3, 0, 1, 0, 0});
+  PlaySource("load character ann\nshow ann 1 at 0 0\nmove ann to 0 60 in 0\nrotate ann 90 in 500\nwait moves\n" +
+             Narrate("one"));
   ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(1) != nullptr; }));
   TevScriptChara* chara = script->GetCharaData(1);
   for (int i = 0; i < 30; ++i) Frame(1.0f / 60);
@@ -306,7 +329,7 @@ TEST_F(RecordTest, ChangeWithoutTimeLastsOneSecondAndMoveWaitHolds) {
 }
 
 TEST_F(RecordTest, ScriptStopsOnTheLoopRunAfterTheLastRecord) {
-  PlayWords({10, 1, 1}, std::make_shared<std::vector<int32_t>>(1, 0));
+  PlaySource("define flag f 1\nset f\n", std::make_shared<std::vector<int32_t>>(1, 0));
   Frame();
   EXPECT_FALSE(script->IsStop());
   Frame();
@@ -315,7 +338,7 @@ TEST_F(RecordTest, ScriptStopsOnTheLoopRunAfterTheLastRecord) {
 
 TEST_F(RecordTest, FadeWaitsForTheOverlayAndNotWithoutOne) {
   // The overlay starts opaque: a fade-in is what takes time first.
-  PlayWords({6, ADV_BLACK_IN, 500, 6, ADV_WHITE_OUT, 500, 3, 0, 1, 0, 0});
+  PlaySource("fade black-in 500\nfade white-out 500\n" + Narrate("one"));
   Frame();
   EXPECT_TRUE(script->m_bwoiFlag);
   int frames = 0;
@@ -332,11 +355,9 @@ TEST_F(RecordTest, FadeWaitsForTheOverlayAndNotWithoutOne) {
 }
 
 TEST_F(RecordTest, ConditionGroupsFirstPassingWins) {
-  // group: 1000 eq 5 -> 10; group: 1000 eq 6 and 1000 eq 5 -> 11; group without conditions -> 20
-  AddData("condT", engine::AssetKind::Binary,
-          Words({1, 1000, 1, 5, 10, 2, 1000, 1, 6, 1000, 1, 5, 11, 0, 20}));
-  AddData("condNone", engine::AssetKind::Binary, Words({1, 1000, 1, 5, 10}));
-  PlayWords({14});
+  AddConditions("condT", "when 1000 eq 5 -> 10\nwhen 1000 eq 6 and 1000 eq 5 -> 11\notherwise -> 20\n");
+  AddConditions("condNone", "when 1000 eq 5 -> 10\n");
+  PlaySource("wait load\n");
   std::vector<int> tested;
   int value = 6;
   TevScriptFunc check = [&](std::any call, std::any data) {
@@ -356,14 +377,14 @@ TEST_F(RecordTest, ConditionGroupsFirstPassingWins) {
 }
 
 TEST_F(RecordTest, DrawingOrderFollowsTheRegistryAfterLoads) {
-  AddScript("advT", {13, 2, 13, 1, 3, 0, 1, 0, 0});  // load 2, then 1 again: 1 moves behind 2
+  AddSource("advT", "textT", kCast + std::string("load character bob\nload character ann\n") + Narrate("one"));
   Start();
   auto own = engine::Node::create("own");
   own->addChild(engine::Node::create("Visual"));
   own->addComponent<TevScriptChara>();
   script->SetCharaData(1, *own);
   EXPECT_FALSE(own->children().front()->activeSelf());  // registered hidden
-  Play("advT", "textT");
+  Play("advT", "textT");  // loads 2, then 1 again: 1 moves behind 2
   ASSERT_TRUE(RunUntil([&] { return script->GetCharaData(2) != nullptr; }));
   Frame();
   ASSERT_EQ(script->m_charaData.size(), 2u);
@@ -383,8 +404,8 @@ TEST_F(RecordTest, DrawingOrderFollowsTheRegistryAfterLoads) {
 }
 
 TEST_F(RecordTest, MissingScriptDataNeverStartsAndANewerScriptWins) {
-  AddScript("advT", {3, 0, 1, 0, 0});
-  AddScript("advU", {3, 0, 2, 0, 0});
+  AddSource("advT", "textT", kCast + Narrate("one"));
+  AddSource("advU", "textU", kCast + Narrate("two"));
   Start();
   TevLanguage::ChangeLang(TEV_LANGUAGE_EN);
   script->SetScript("no-such-script", "textT", nullptr);
@@ -395,7 +416,7 @@ TEST_F(RecordTest, MissingScriptDataNeverStartsAndANewerScriptWins) {
   EXPECT_FALSE(script->IsStop());
   // Two scripts asked for at once: only the second is played.
   script->SetScript("advT", "textT", nullptr);
-  script->SetScript("advU", "textT", nullptr);
+  script->SetScript("advU", "textU", nullptr);
   ASSERT_TRUE(RunUntil([&] { return script->IsScriptLoad(); }));
   script->StartScript();
   Frame();
@@ -403,7 +424,7 @@ TEST_F(RecordTest, MissingScriptDataNeverStartsAndANewerScriptWins) {
 }
 
 TEST_F(RecordTest, ClearingWhileACharacterLoadsReleasesItWhenItArrives) {
-  AddScript("advT", {14});
+  AddSource("advT", "textT", kCast + std::string("wait load\n"));
   Start();
   script->SetCharaData(3, std::string("chara3"));
   script->AllClear();

@@ -1,18 +1,13 @@
 #include "tests/server/server_harness.h"
 
-#include <fcntl.h>
 #include <libpq-fe.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <thread>
 
 namespace servertest {
 
@@ -24,11 +19,6 @@ std::string backendName(const testing::TestParamInfo<Backend>& info) {
 
 // The environment names the tree when the test runs under CTest; the build's own paths serve
 // when it is run by hand.
-std::string serverBinary() {
-  const char* bin = std::getenv("WARDROBE_BIN_DIR");
-  return std::string(bin ? bin : WARDROBE_BUILD_BIN_DIR) + "/wardrobe-server";
-}
-
 std::string sourceDir() {
   const char* src = std::getenv("WARDROBE_SOURCE_DIR");
   return src ? src : WARDROBE_TREE_SOURCE_DIR;
@@ -41,13 +31,6 @@ std::string randomName(const char* prefix) {
   std::ostringstream out;
   out << prefix << std::hex << rd() << rd();
   return out.str();
-}
-
-std::vector<char*> argvOf(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  return argv;
 }
 
 std::string readPgUrl() {
@@ -74,30 +57,6 @@ void pgExec(const std::string& url, const std::string& sql) {
 }
 
 }  // namespace
-
-ProcessResult runProcess(const std::vector<std::string>& args) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    auto argv = argvOf(args);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  ProcessResult r;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(out[0], buf, sizeof buf)) > 0) r.out.append(buf, n);
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 TestDatabase::TestDatabase(Backend backend, const fs::path& dir) : backend_(backend) {
   if (backend == Backend::Sqlite) {
@@ -154,54 +113,6 @@ std::string TestDatabase::dumpTable(const std::string& table) const {
   std::string all;
   for (const std::string& v : column("SELECT * FROM " + table)) all += v + "\n";
   return all;
-}
-
-ServerProcess::ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra,
-                             const fs::path& logFile)
-    : logFile_(logFile) {
-  std::vector<std::string> args = {serverBinary(), "serve", "--listen", "127.0.0.1:0", "--db", dbUrl};
-  args.insert(args.end(), extra.begin(), extra.end());
-  int out[2];
-  if (pipe(out) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(out[1], 1);
-    dup2(log, 2);
-    close(out[0]);
-    close(out[1]);
-    auto argv = argvOf(args);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  // The server prints "listening on HOST:PORT" once it is bound.
-  std::string line;
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
-  size_t colon = line.rfind(':');
-  if (line.rfind("listening on", 0) == 0 && colon != std::string::npos) {
-    port_ = std::atoi(line.c_str() + colon + 1);
-  }
-  if (port_ == 0) ADD_FAILURE() << "wardrobe-server did not start:\n" << log();
-}
-
-ServerProcess::~ServerProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid_, SIGKILL);
-  waitpid(pid_, &status, 0);
-}
-
-std::string ServerProcess::log() const {
-  std::ifstream in(logFile_);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ShopClient::ShopClient(int port) : http_(std::make_unique<httplib::Client>("127.0.0.1", port)) {
@@ -309,8 +220,10 @@ std::unique_ptr<ServerProcess> ServerTest::startServer(std::vector<std::string> 
   std::vector<std::string> flags = serverFlags();
   flags.insert(flags.end(), extra.begin(), extra.end());
   static int count = 0;
-  return std::make_unique<ServerProcess>(db_->url(), flags,
-                                         dir_ / ("server" + std::to_string(count++) + ".log"));
+  auto server = std::make_unique<ServerProcess>(db_->url(), flags,
+                                                dir_ / ("server" + std::to_string(count++) + ".log"));
+  if (server->port() == 0) ADD_FAILURE() << "wardrobe-server did not start:\n" << server->log();
+  return server;
 }
 
 ProcessResult ServerTest::admin(std::vector<std::string> args) {

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/server_process.h"
+
 namespace servertest {
+
+using wardrobe_test::ProcessResult;
+using wardrobe_test::runProcess;
+using wardrobe_test::serverBinary;
+using wardrobe_test::ServerProcess;
 
 enum class Backend { Sqlite, Postgres };
 std::string backendName(const testing::TestParamInfo<Backend>& info);
 
-struct ProcessResult {
-  int status = -1;
-  std::string out;
-};
-ProcessResult runProcess(const std::vector<std::string>& args);
-std::string serverBinary();
 std::string sourceDir();
 
 // A database of its own for one test, dropped at the end.
@@ -37,20 +38,6 @@ class TestDatabase {
  private:
   Backend backend_;
   std::string url_, adminUrl_, name_;
-};
-
-class ServerProcess {
- public:
-  ServerProcess(const std::string& dbUrl, const std::vector<std::string>& extra,
-                const std::filesystem::path& logFile);
-  ~ServerProcess();
-  int port() const { return port_; }
-  std::string log() const;
-
- private:
-  int pid_ = -1;
-  int port_ = 0;
-  std::filesystem::path logFile_;
 };
 
 struct Account {

@@ -9,7 +9,6 @@
 
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
-#include "src/state/progress_code.h"
 #include "src/state/state_json.h"
 #include "state_fixture.h"
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "src/state/global_data.h"
@@ -175,8 +176,19 @@ TEST_F(StringsTest, JsonStringBuildsItsListOnceLoaded) {
 TEST_F(StringsTest, ALateLoadOfADroppedTableIsIgnored) {
   std::function<void(std::optional<std::string>)> pending;
   TevJsonFile::SetTextLoader([&](const std::string&, auto done) { pending = done; });
-  { TevJsonFile gone("string"); }
-  pending(std::string(kStrings));  // must not touch the destroyed table
+  // A new table takes the dropped one's storage while its own load is still out, so a late
+  // completion that reached the dropped table would show in the new one.
+  std::optional<TevJsonFile> slot;
+  slot.emplace("string");
+  auto late = std::move(pending);
+  slot.reset();
+  slot.emplace("string");
+  late(std::string(kStrings));
+  EXPECT_FALSE(slot->IsReadEnd());
+  EXPECT_FALSE(slot->GetData());
+  pending(std::string(kStrings));  // the new table's own load still ends it
+  EXPECT_TRUE(slot->IsReadEnd());
+  EXPECT_TRUE(slot->GetData());
 }
 
 TEST(Language, DeviceLanguageDecision) {

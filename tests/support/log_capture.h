@@ -1,5 +1,7 @@
 // Collects the engine's log lines at or above a level while alive, then restores the previous
-// sink. Lines may arrive from worker threads.
+// sink. The logger drops lines below its threshold before any sink sees them, so the capture
+// sets the threshold to its own level for its lifetime and restores it afterwards. Lines may
+// arrive from worker threads.
 #pragma once
 
 #include <mutex>
@@ -13,14 +15,17 @@ namespace wardrobe_test {
 
 class LogCapture {
  public:
-  explicit LogCapture(engine::log::Level minimum = engine::log::Level::Debug) {
+  explicit LogCapture(engine::log::Level minimum) : previousMinimum_(engine::log::setMinimumLevel(minimum)) {
     previous_ = engine::log::setSink([this, minimum](engine::log::Level level, std::string_view line) {
       if (level < minimum) return;
       std::lock_guard lock(mutex_);
       lines_.emplace_back(line);
     });
   }
-  ~LogCapture() { engine::log::setSink(previous_); }
+  ~LogCapture() {
+    engine::log::setSink(previous_);
+    engine::log::setMinimumLevel(previousMinimum_);
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -47,6 +52,7 @@ class LogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  engine::log::Level previousMinimum_;
   engine::log::Sink previous_;
 };
 

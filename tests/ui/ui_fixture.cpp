@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/frame_step.h"
+
 using namespace engine;
 
 namespace ui_test {
@@ -60,9 +62,7 @@ Scene* UiTest::load(const std::string& text, const std::string& name) {
 }
 
 void UiTest::frame(const std::function<void(Input&)>& feed) {
-  input.beginFrame();
-  if (feed) feed(input);
-  eng->frame(1 / 60.f);
+  wardrobe_test::stepFrame(*eng, input, feed, 1 / 60.f);
 }
 
 void UiTest::tap(Vec2 world, int pointer, bool oneFrame) {

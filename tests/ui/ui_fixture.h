@@ -89,7 +89,8 @@ class UiTest : public ::testing::Test {
 
   // Builds a scene from JSON text and runs one frame so its components start.
   engine::Scene* load(const std::string& json, const std::string& name = "Screen");
-  // One frame; `feed` adds this frame's input events.
+  // One frame under the kit's policy (tests/support/frame_step.h); `feed` adds this frame's
+  // input events.
   void frame(const std::function<void(engine::Input&)>& feed = {});
   static engine::Vec2 screen(engine::Vec2 world) { return {270 + world.x, 480 - world.y}; }
   // Down and up at a world point, in two frames (or one).

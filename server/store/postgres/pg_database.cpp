@@ -39,10 +39,9 @@ class PgSession final : public Session {
   ~PgSession() override { PQfinish(conn_); }
 
   DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) override {
-    auto name = prepare(sql, params.size());
-    if (auto* e = std::get_if<DbError>(&name)) return *e;
+    DB_TRY(name, prepare(sql, params.size()));
     Params p(params);
-    PGresult* res = PQexecPrepared(conn_, std::get<std::string>(name).c_str(), p.count(),
+    PGresult* res = PQexecPrepared(conn_, name.c_str(), p.count(),
                                    p.values.data(), p.lengths.data(), p.formats.data(), 1);
     return take(res);
   }
@@ -52,11 +51,11 @@ class PgSession final : public Session {
     std::vector<std::string> names;
     for (const Statement& st : statements) {
       auto name = prepare(st.sql, st.params.size());
-      if (auto* e = std::get_if<DbError>(&name)) {
-        out.assign(statements.size(), *e);
+      if (!name.ok()) {
+        out.assign(statements.size(), name.error());
         return out;
       }
-      names.push_back(std::get<std::string>(name));
+      names.push_back(std::move(name).value());
     }
     if (PQenterPipelineMode(conn_) != 1) return Session::batch(statements);
     bool sent = true;

@@ -122,14 +122,14 @@ class SqliteSession final : public Session {
   // while coins, purchases and saves always run in write transactions.
   DbResult<Rows> beginWrite() override {
     writeLock_ = std::unique_lock(*writer_);
-    script("PRAGMA synchronous=FULL");
+    (void)script("PRAGMA synchronous=FULL");
     auto r = script("BEGIN IMMEDIATE");
-    if (std::holds_alternative<DbError>(r)) endWrite();
+    if (!r.ok()) endWrite();
     return r;
   }
   DbResult<Rows> commit() override {
     auto r = script("COMMIT");
-    if (!std::holds_alternative<DbError>(r)) endWrite();
+    if (r.ok()) endWrite();
     return r;
   }
   void rollback() override {
@@ -142,7 +142,7 @@ class SqliteSession final : public Session {
  private:
   void endWrite() {
     if (!writeLock_.owns_lock()) return;
-    script("PRAGMA synchronous=NORMAL");
+    (void)script("PRAGMA synchronous=NORMAL");
     writeLock_.unlock();
   }
 
