@@ -37,8 +37,8 @@ class ShopTest : public AccountTest {
     SaveProgress(true, true);
   }
 
-  // From the title: the shop button, the download, a new account, the shop's start.
-  void EnterShop() {
+  // From the title: the shop button and the download; then, without a saved id, a new account.
+  void LeaveTitleForShop() {
     StartOnline();
     TapTitle("ShopButton");
     ASSERT_TRUE(WaitFor([&] { return WindowText().rfind(GlobalData::GetStringData("ST_NET003"), 0) == 0 &&
@@ -46,8 +46,12 @@ class ShopTest : public AccountTest {
     TapWindowButton(0);
     ASSERT_TRUE(WaitWindowText("ST_NET004"));
     Tap(*Find("PurposeWindow")->findDeep("WindowText"));
+    if (!GlobalData::GetKigaePassID().empty()) return;
     ASSERT_TRUE(WaitFor([&] { return Acount()->IsLoginBG(); }));
     Tap(*Find("AcountWindow")->findDeep("CreateButton"));
+  }
+  void EnterShop() {
+    LeaveTitleForShop();
     ASSERT_TRUE(WaitFor([&] { return Shop() && Shop()->m_phase == KIGAE_PARENT_SCENE_WAIT_PHASE; }));
   }
 

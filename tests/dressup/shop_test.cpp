@@ -176,4 +176,23 @@ TEST_F(KigaeShopTest, ALostServerShowsTheNetworkMessageAndKeepsWhatWasConfirmed)
   EXPECT_TRUE(ShopNode("Piece1")) << "the picker stays usable";
 }
 
+// A saved id the server does not know: the login is refused, the id forgotten (in the file
+// too) and the scene goes back to the title once the message is read.
+TEST_F(ShopTest, ARefusedSavedIdIsForgottenAndTheShopReturnsToTheTitle) {
+  ServeSeeded();
+  SaveClearedGame();
+  GlobalData::SetKigaePassID(std::string(16, '1') + std::string(32, 'x'));
+  WriteFile("kigaeSave.bin", GlobalData::GetKigaeSaveBin());
+  Clear();
+  LeaveTitleForShop();
+  ASSERT_TRUE(WaitFor([&] { return Shop() != nullptr; }));
+  ASSERT_TRUE(WaitWindowText("ST_ERROR005"));
+  EXPECT_TRUE(GlobalData::GetKigaePassID().empty());
+  CloseMessage();
+  ASSERT_TRUE(WaitFor([&] { return Root()->m_nextScene == "TitleScene"; }));
+  auto record = KigaeSaveData::SaveDataFromByte(ReadFile("kigaeSave.bin"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->IDPass, "");
+}
+
 }  // namespace
