@@ -7,16 +7,11 @@
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 #include "src/dressup/kigae_scene.h"
+#include "src/dressup/show_node.h"
 #include "src/net/tev_http.h"
 #include "src/state/global_data.h"
 
-namespace {
-
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
-
-}  // namespace
+using dressup::Show;
 
 // ---------------------------------------------------------------------------------------------
 // One goal cell

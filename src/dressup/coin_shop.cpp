@@ -9,13 +9,12 @@
 #include "engine/platform/services.h"
 #include "src/dressup/kigae_list_btn.h"
 #include "src/dressup/kigae_scene.h"
+#include "src/dressup/show_node.h"
 #include "src/state/global_data.h"
 
-namespace {
+using dressup::Show;
 
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
+namespace {
 
 constexpr int kFavourites = 5;
 constexpr float kItemStep = 130;

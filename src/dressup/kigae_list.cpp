@@ -13,15 +13,14 @@
 #include "engine/render/render.h"
 #include "src/dressup/kigae_list_btn.h"
 #include "src/dressup/kigae_scene.h"
+#include "src/dressup/show_node.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 
-namespace {
+using dressup::Show;
 
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
+namespace {
 
 void SetLabel(const engine::Ref<engine::Label>& label, const std::string& text) {
   if (engine::Label* l = label.get()) l->SetText(text);

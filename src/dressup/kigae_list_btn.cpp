@@ -4,14 +4,9 @@
 #include "engine/core/types.h"
 #include "src/dressup/kigae_list.h"
 #include "src/dressup/kigae_scene.h"
+#include "src/dressup/show_node.h"
 
-namespace {
-
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
-
-}  // namespace
+using dressup::Show;
 
 void KigaeListBtn::FindChildren() {
   if (m_found) return;

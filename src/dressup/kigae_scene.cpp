@@ -7,14 +7,13 @@
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 #include "engine/platform/services.h"
+#include "src/dressup/show_node.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 
-namespace {
+using dressup::Show;
 
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
+namespace {
 
 // The captions by m_fixedText index.
 constexpr const char* kFixedTextIds[] = {

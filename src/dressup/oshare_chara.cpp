@@ -4,15 +4,10 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
+#include "src/dressup/show_node.h"
 #include "src/state/global_data.h"
 
-namespace {
-
-void Show(const engine::Ref<engine::Node>& node, bool visible) {
-  if (engine::Node* n = node.get()) n->setActive(visible);
-}
-
-}  // namespace
+using dressup::Show;
 
 std::string_view KigaeKindWord(int kind) {
   switch (kind) {
