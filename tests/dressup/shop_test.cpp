@@ -4,6 +4,10 @@
 // reload; a lost server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "engine/platform/services.h"
 #include "engine/render/image_component.h"
 #include "src/dressup/coin_campaign.h"
 #include "src/state/kigae_save_data.h"
@@ -61,6 +65,27 @@ TEST_F(KigaeShopTest, TheClearedSaveReachesTheFirstGoalAndOwnsEveryFoundPiece) {
   for (const auto& cell : Panel(1)->m_kindOne)
     EXPECT_EQ(cell->m_getImg->activeSelf(), cell->m_kindNo == 1) << cell->m_kindNo;
   EXPECT_FLOAT_EQ(Panel(1)->GetHeight(), CoinGetOne::PanelHeight(2));
+}
+
+TEST_F(KigaeShopTest, ATitlesBannerAsksBeforeOpeningItsStorePageAndATitleWithoutOneIgnoresTaps) {
+  TapShop("CoinShopButton");
+  TapShop("CampaignTab");
+  ASSERT_TRUE(WaitFor([&] { return Panel(2) && Panel(3); }));
+  Panel(3)->OnBanner();  // "Tide Clock" has no store page
+  EXPECT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_BUY_WAIT_PHASE);
+  EXPECT_FALSE(Window()->IsWindow());
+
+  std::filesystem::path opened = data.path() / "opened.txt";
+  engine::platform::setOpenerCommand({"/bin/sh", "-c", "printf '%s' \"$1\" > \"$0\"", opened.string()});
+  Panel(2)->OnBanner();
+  ASSERT_TRUE(WaitWindowText("ST_KIGAE051"));
+  TapWindowButton(0);
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+  engine::platform::setOpenerCommand({});
+  std::ifstream in(opened);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            std::string(KigaeScene::kMarketPackagePage) + "com.quarrystone.lanternstreet");
+  EXPECT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_BUY_WAIT_PHASE);
 }
 
 TEST_F(KigaeShopTest, AFoundPieceIsWornThroughTheListAndSaved) {
