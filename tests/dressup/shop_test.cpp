@@ -188,6 +188,36 @@ TEST_F(KigaeShopTest, CodesAreRedeemedOnceAndAFavouriteIsKeptAcrossAReload) {
   EXPECT_FALSE(ShopNode("ShopItem304"));
 }
 
+TEST_F(KigaeShopTest, TheAccountWindowCopiesTheIdRegistersAMailAndLogsOut) {
+  const std::string id = GlobalData::GetKigaePassID();
+  TapShop("AccountButton");
+  ASSERT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_ACCOUNT_WAIT_PHASE);
+  EXPECT_EQ(Shop()->m_idPassText->text, id);
+  TapShop("CopyButton");
+  EXPECT_EQ(engine::platform::clipboardText(), id);
+
+  engine::TextInput* mail = Shop()->m_mailField.get();
+  mail->SetText("tofu@example");
+  Shop()->OnChangeMailAddressInputText();
+  EXPECT_FALSE(Shop()->m_mailBtn->interactable) << "no dot after the at sign";
+  mail->SetText("Tofu.Mochi@Example.COM");
+  Shop()->OnChangeMailAddressInputText();
+  ASSERT_TRUE(Shop()->m_mailBtn->interactable);
+  TapShop("MailButton");
+  ASSERT_TRUE(WaitWindowText("ST_ACOUNT017"));
+  CloseMessage();
+  EXPECT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_ACCOUNT_WAIT_PHASE);
+
+  TapShop("LogOutButton");
+  ASSERT_TRUE(WaitFor([&] { return Window()->m_status == PURPOSE_STATUS_BUTTON_WAIT; }));
+  TapWindowButton(0);
+  ASSERT_TRUE(WaitFor([&] { return Root()->m_nextScene == "TitleScene"; }));
+  auto record = KigaeSaveData::SaveDataFromByte(ReadFile("kigaeSave.bin"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->IDPass, "") << "written before the scene left";
+  EXPECT_FALSE(Owned(7));
+}
+
 TEST_F(KigaeShopTest, ALostServerShowsTheNetworkMessageAndKeepsWhatWasConfirmed) {
   server.reset();
   TapShop("ReloadButton");
