@@ -185,9 +185,8 @@ void KigaeScene::OnReloadBtn() {
 }
 
 void KigaeScene::OnLogOut() {
-  if (m_phase != KIGAE_PARENT_SCENE_ACCOUNT_WAIT_PHASE && m_phase != KIGAE_PARENT_SCENE_WAIT_PHASE) return;
+  if (m_phase != KIGAE_PARENT_SCENE_WAIT_PHASE) return;
   KetteiSePlay();
-  Show(m_accountBG, false);
   StartYNWindow(GlobalData::GetStringData("ST_ACOUNT018"));
   m_phase = KIGAE_PARENT_SCENE_LOGOUT_WAIT_PHASE;
 }

@@ -188,7 +188,7 @@ TEST_F(KigaeShopTest, CodesAreRedeemedOnceAndAFavouriteIsKeptAcrossAReload) {
   EXPECT_FALSE(ShopNode("ShopItem304"));
 }
 
-TEST_F(KigaeShopTest, TheAccountWindowCopiesTheIdRegistersAMailAndLogsOut) {
+TEST_F(KigaeShopTest, TheAccountWindowCopiesTheIdAndRegistersAMailAndLoggingOutForgetsTheAccount) {
   const std::string id = GlobalData::GetKigaePassID();
   TapShop("AccountButton");
   ASSERT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_ACCOUNT_WAIT_PHASE);
@@ -207,6 +207,7 @@ TEST_F(KigaeShopTest, TheAccountWindowCopiesTheIdRegistersAMailAndLogsOut) {
   ASSERT_TRUE(WaitWindowText("ST_ACOUNT017"));
   CloseMessage();
   EXPECT_EQ(Shop()->m_phase, KIGAE_PARENT_SCENE_ACCOUNT_WAIT_PHASE);
+  TapShop("AccountClose");
 
   TapShop("LogOutButton");
   ASSERT_TRUE(WaitFor([&] { return Window()->m_status == PURPOSE_STATUS_BUTTON_WAIT; }));
