@@ -147,6 +147,31 @@ TEST_F(KigaeShopTest, BuyingSpendsOnceAndTheLoadedPieceIsWornWhileTooFewCoinsCha
   EXPECT_FALSE(Cat()->m_Head[1]->activeSelf());
 }
 
+TEST_F(KigaeShopTest, OverlappingLoadsLeaveOnePieceAndInGameModeLoadsNothing) {
+  OshareChara* cat = Cat();
+  engine::Node* anchor = cat->m_handTop.get();
+  size_t builtIn = cat->m_Hand.size();
+  cat->SetOshare(KIGAE_KIND_HAND, 6);
+  cat->SetOshare(KIGAE_KIND_HAND, 5);
+  ASSERT_TRUE(cat->IsLoading(KIGAE_KIND_HAND));
+  ASSERT_TRUE(WaitFor([&] { return !cat->IsLoading(KIGAE_KIND_HAND); }));
+  Frames(2);  // released pieces go at the end of a frame
+  EXPECT_EQ(anchor->children().size(), builtIn + 1) << "the earlier piece was released";
+  std::string key = cat->LoadedKey(KIGAE_KIND_HAND);
+  EXPECT_TRUE(key == "hand5" || key == "hand6") << key;
+  EXPECT_TRUE(cat->m_handLoadObject->activeSelf());
+
+  cat->SetOshare(KIGAE_KIND_HAND, 0);
+  EXPECT_FALSE(cat->m_handLoadObject->activeSelf()) << "number 0 takes every piece off";
+  for (const auto& piece : cat->m_Hand) EXPECT_FALSE(piece->activeSelf());
+
+  cat->SetOshare(true);  // in-game mode: built-in pieces only
+  cat->SetOshare(KIGAE_KIND_HAND, 6);
+  EXPECT_FALSE(cat->IsLoading(KIGAE_KIND_HAND));
+  EXPECT_FALSE(cat->m_handLoadObject->activeSelf());
+  for (const auto& piece : cat->m_Hand) EXPECT_FALSE(piece->activeSelf());
+}
+
 TEST_F(KigaeShopTest, CodesAreRedeemedOnceAndAFavouriteIsKeptAcrossAReload) {
   TapShop("CoinShopButton");
   engine::TextInput* field = Shop()->m_getCoinField.get();
