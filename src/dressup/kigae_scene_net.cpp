@@ -3,56 +3,14 @@
 // logs in again and repeats the call kept in m_oldPhase.
 #include "engine/core/log.h"
 #include "src/dressup/kigae_scene.h"
+#include "src/dressup/shop_reply.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_main.h"
 
-namespace {
-
-// A reply count: absent or negative counts as 0.
-int64_t Count(const nlohmann::json& data, const std::string& key) {
-  return std::max<int64_t>(0, TevMain::GetJsonDataNum(&data, key));
-}
-
-const nlohmann::json* Entry(const nlohmann::json& data, const std::string& key, int64_t n) {
-  return TevMain::GetJsonData(&data, key + std::to_string(n));
-}
-
-// Coins change only on a reply that states them.
-void TakeCoinInto(const nlohmann::json& data, int& coin, bool& changed) {
-  const nlohmann::json* value = TevMain::GetJsonData(&data, "coin");
-  changed = value && value->is_number_integer();
-  if (changed) coin = static_cast<int>(value->get<int64_t>());
-}
-
-int Num(const nlohmann::json* map, std::string_view key) {
-  return static_cast<int>(TevMain::GetJsonDataNum(map, key));
-}
-
-// This game's own campaign title and its goals as this device reaches them.
-constexpr int kThisGameTitle = 1;
-constexpr int kFlagGoal = 1;  // the first ending
-constexpr int kCardGoal = 2;  // the true ending
-
-bool LocalGoalHolds(int kind) {
-  switch (kind) {
-    case 0:
-    case 3:  // the answer unlock, always available
-    case 4:  // memo saving, always available
-      return true;
-    case kFlagGoal: return GlobalData::IsFlag(FLAG_ID_CLEAR);
-    case kCardGoal: return GlobalData::IsFlag(FLAG_ID_SCRIPT_SP_003);
-    default: return false;
-  }
-}
-
-}  // namespace
 
 void KigaeScene::TakeCoin(const nlohmann::json& data) {
-  int coin = m_coin;
-  bool changed = false;
-  TakeCoinInto(data, coin, changed);
-  if (changed) SetCoin(coin);
+  if (std::optional<int> coin = ReplyCoin(data)) SetCoin(*coin);
 }
 
 void KigaeScene::UpdateNet() {
@@ -176,76 +134,25 @@ void KigaeScene::OnGetDataReply() {
 }
 
 void KigaeScene::TakeGetData(const nlohmann::json& data) {
-  TakeCoin(data);
-
-  m_getCoinData.clear();
-  for (int64_t n = 0, count = Count(data, "getCoinTitleNum"); n < count; ++n) {
-    const nlohmann::json* map = Entry(data, "getCoinTitle", n);
-    GetCoinTitle title;
-    title.id = Num(map, "id");
-    title.title = TevMain::GetJsonDataText(map, "title").value_or("");
-    title.Android = TevMain::GetJsonDataText(map, "Android").value_or("");
-    title.iOS = TevMain::GetJsonDataNum(map, "iOS");
-    m_getCoinData.push_back(std::move(title));
-  }
-  auto findTitle = [&](int id) -> GetCoinTitle* {
-    for (GetCoinTitle& t : m_getCoinData)
-      if (t.id == id) return &t;
-    return nullptr;
-  };
-  auto findGoal = [](GetCoinTitle* title, int kind) -> GetCoinKind* {
-    if (!title) return nullptr;
-    for (GetCoinKind& goal : title->kind)
-      if (goal.kind == kind) return &goal;
-    return nullptr;
-  };
-  for (int64_t n = 0, count = Count(data, "getCoinKindNum"); n < count; ++n) {
-    const nlohmann::json* map = Entry(data, "getCoinKind", n);
-    GetCoinTitle* title = findTitle(Num(map, "id"));
-    if (!title) continue;
-    GetCoinKind goal;
-    goal.kind = Num(map, "kind");
-    std::string stringId = "ST_SERVER" + TevMain::TevNumberString(Num(map, "titleID"), 3, 10);
-    goal.title = m_serverStringFile ? m_serverStringFile->GetStringData(stringId) : "";
-    goal.coin = Num(map, "coin");
-    title->kind.push_back(std::move(goal));
-  }
-  bool flagGoal = false, cardGoal = false;
-  for (int64_t n = 0, count = Count(data, "getCoinNum"); n < count; ++n) {
-    const nlohmann::json* map = Entry(data, "getCoin", n);
-    int id = Num(map, "id"), kind = Num(map, "kind");
-    if (GetCoinKind* goal = findGoal(findTitle(id), kind)) {
-      goal->clear = true;
-      if (id == kThisGameTitle && kind == kFlagGoal) flagGoal = true;
-      if (id == kThisGameTitle && kind == kCardGoal) cardGoal = true;
-    }
-  }
-  bool report = false;
-  if (GetCoinTitle* own = findTitle(kThisGameTitle)) {
-    for (GetCoinKind& goal : own->kind) {
-      if (goal.clear || !LocalGoalHolds(goal.kind)) continue;
-      goal.clear = true;
-      report = true;
-    }
-  }
+  ShopData shop = ParseGetData(data, [&](int titleId) {
+    std::string id = "ST_SERVER" + TevMain::TevNumberString(titleId, 3, 10);
+    return m_serverStringFile ? m_serverStringFile->GetStringData(id) : std::string();
+  });
+  if (shop.coin) SetCoin(*shop.coin);
+  m_getCoinData = std::move(shop.titles);
+  bool report = ReachLocalGoals(m_getCoinData);
   UpdateCampaignPanels();
 
   GlobalData::ResetKigaeFlag();
-  for (int64_t n = 0, count = Count(data, "KigaeNum"); n < count; ++n) {
-    int64_t id = TevMain::GetJsonDataNum(&data, "kigae" + std::to_string(n));
-    if (id >= 0 && id < GLOBAL_DATA_CONST::KIGAE_FLAG_MAX) GlobalData::SetKigaeFlag(static_cast<int>(id));
-  }
+  for (int id : shop.owned) GlobalData::SetKigaeFlag(id);
   GlobalData::ResetOkiniiriFlag();
-  for (int64_t n = 0, count = Count(data, "OkiniiriNum"); n < count; ++n) {
-    int64_t id = TevMain::GetJsonDataNum(&data, "Okiniiri" + std::to_string(n));
-    if (id >= 0 && id < GLOBAL_DATA_CONST::KIGAE_FLAG_MAX) GlobalData::SetOkiniiriFlag(static_cast<int>(id));
-  }
-
+  for (int id : shop.favourites) GlobalData::SetOkiniiriFlag(id);
+  // Outfits earned in this game are owned whatever the server says.
   int cards = GlobalData::GetCardNum();
   for (int kind = 0; kind < KIGAE_KIND_MAX; ++kind) {
     for (const KigaeData& row : GlobalData::GetKigaeData(kind)) {
-      bool earned = row.flag < 0 ? row.cardNum >= 1 && (cardGoal || cards >= row.cardNum)
-                                 : flagGoal || GlobalData::IsFlag(static_cast<FLAG_ID>(row.flag));
+      bool earned = row.flag < 0 ? row.cardNum >= 1 && (shop.cardGoal || cards >= row.cardNum)
+                                 : shop.flagGoal || GlobalData::IsFlag(static_cast<FLAG_ID>(row.flag));
       if (earned) GlobalData::SetKigaeFlag(row.id);
     }
   }
@@ -276,18 +183,8 @@ void KigaeScene::OnCodeReply() {
   if (err != RESULT_ERROR_NO_NON) return NetErrorOrRelogin();
   const nlohmann::json& data = m_http->GetResultData();
   TakeCoin(data);
-  for (int64_t n = 0, count = Count(data, "codeNum"); n < count; ++n) {
-    const nlohmann::json* map = Entry(data, "code", n);
-    int id = Num(map, "id"), kind = Num(map, "kind");
-    for (GetCoinTitle& title : m_getCoinData) {
-      if (title.id != id) continue;
-      for (GetCoinKind& goal : title.kind)
-        if (goal.kind == kind) {
-          goal.clear = true;
-          break;
-        }
-      break;
-    }
+  for (auto [id, kind] : ParseCodeGoals(data)) {
+    if (GetCoinKind* goal = FindGoal(m_getCoinData, id, kind)) goal->clear = true;
     SetGoinGetKindOneClear(id, kind);
   }
   if (!starting) {
