@@ -63,3 +63,21 @@ function(wardrobe_fuzz)
     endif()
   endif()
 endfunction()
+
+# wardrobe_engine_library(sub SOURCES ... LINKS ...): the library of folder engine/<sub>,
+# wardrobe_engine_<sub> (alias engine::<sub>); LINKS are public: the subsystem's headers
+# include theirs.
+function(wardrobe_engine_library sub)
+  cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(wardrobe_engine_${sub} SHARED ${L_SOURCES})
+  wardrobe_target_defaults(wardrobe_engine_${sub})
+  target_link_libraries(wardrobe_engine_${sub} PUBLIC ${L_LINKS})
+  add_library(engine::${sub} ALIAS wardrobe_engine_${sub})
+endfunction()
+
+# wardrobe_game_library(target): adds a game library (src/<subsystem>) to wardrobe::game, the
+# one list the game program, the tools and the tests link. Call it once in the library's own
+# CMakeLists.txt, right after add_library.
+function(wardrobe_game_library target)
+  target_link_libraries(wardrobe_game INTERFACE ${target})
+endfunction()

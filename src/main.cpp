@@ -4,14 +4,15 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/app.h"
+#include "engine/app/app.h"
+#include "engine/harness/harness.h"
 #include "engine/assets/assets.h"
 #include "src/frame/frame_state.h"
 #include "src/state/table_assets.h"
 
 namespace {
 
-constexpr const char* kHelp = R"(wardrobe - an escape-room game
+const std::string kHelp = R"(wardrobe - an escape-room game
 
 Usage: wardrobe [options]
 
@@ -28,30 +29,12 @@ Options:
   --root SCENE       the scene loaded first, for the whole run (default: MainScene)
   -h, --help         show this help
 
-Automation script, one command per line ("#" starts a comment):
-  frames N                    run N frames
-  tap PATH                    press and release the primary pointer on a node's centre
-  drag PATH DX DY             press on a node, move by DX, DY screen pixels, release
-  key NAME                    press and release a key (Return, Backspace, Left, A, ...)
-  type TEXT                   type text (quote it when it holds spaces)
-  until CONDITION [within N]  run frames until CONDITION holds (at most N, default 600)
-  expect CONDITION            fail unless CONDITION holds now
-  screenshot FILE.png         save the last presented frame
-  dump FILE.json              write the loaded scenes, the node tree and the game state
-  quit [STATUS]               end the run
-
-Conditions (each may start with "not"):
-  exists PATH | active PATH | inactive PATH | scene NAME
-  text PATH = "TEXT" | text PATH ~ "PART" | state /json/pointer = VALUE
-PATH names nodes from a scene root separated by "/"; a single name finds the first active
-node of that name. A failed expect, an until that runs out or a script error ends the run
-with status 1 and names the line and the reason.
 )";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::CommandLine cl = engine::parseCommandLine(argc, argv, kHelp);
+  engine::CommandLine cl = engine::parseCommandLine(argc, argv, kHelp + engine::Harness::usage());
   if (cl.exit) return cl.exitStatus;
   if (cl.options.rootScene.empty()) cl.options.rootScene = "MainScene";
   engine::Engine* running = nullptr;

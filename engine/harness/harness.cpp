@@ -1,5 +1,7 @@
 #include "engine/harness/harness.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -52,21 +54,6 @@ Result<std::vector<std::string>> tokenize(const std::string& line) {
   return words;
 }
 
-// The number of words each command takes (min, max), and whether it needs frames.
-struct CommandShape {
-  const char* name;
-  size_t minWords, maxWords;  // including the command word
-};
-constexpr CommandShape kCommands[] = {
-    {"frames", 2, 2}, {"tap", 2, 2},        {"drag", 4, 4},       {"key", 2, 2},  {"type", 2, 2},
-    {"until", 2, 99}, {"expect", 2, 99},    {"screenshot", 2, 2}, {"dump", 2, 2}, {"quit", 1, 2},
-};
-
-const CommandShape* shapeOf(const std::string& word) {
-  for (const auto& s : kCommands)
-    if (word == s.name) return &s;
-  return nullptr;
-}
 
 void collectTree(const Node& n, const std::string& scene, json& out) {
   json entry = {{"scene", scene}, {"path", n.path()}, {"active", n.activeInHierarchy()}};
@@ -87,6 +74,222 @@ json dumpWorld(const HarnessHost& host) {
   return {{"scenes", scenes}, {"tree", tree}, {"state", host.state ? host.state() : json::object()}};
 }
 
+// ---------------------------------------------------------------------------------------------
+// The keyword tables
+
+struct Harness::CommandSpec {
+  const char* name;
+  size_t minWords, maxWords;  // including the command word
+  uint32_t numbers;           // bit i set: word i, when present, is a whole number
+  bool nonNegative;           // ... and not below zero
+  const char* usage;
+  const char* help;
+  Outcome (*run)(Harness&, const Command&, HarnessHost&);
+};
+
+struct Harness::ConditionSpec {
+  const char* name;
+  size_t words;  // including the condition word
+  const char* usage;
+  const char* help;
+  Result<bool> (*test)(Harness&, std::span<const std::string> w, HarnessHost&, std::string& detail);
+};
+
+struct Harness::Steps {
+  static Outcome frame(Harness& h) {
+    ++h.counter_;
+    return Step::RunFrame;
+  }
+
+  static Outcome frames(Harness& h, const Command& c, HarnessHost&) {
+    return h.counter_ < std::stoi(c.words[1]) ? frame(h) : Outcome{};
+  }
+
+  // tap is a drag without movement: press, (moves), release, one frame each.
+  static Outcome press(Harness& h, const Command& c, HarnessHost& host, int dx, int dy, int moves) {
+    if (h.counter_ == 0) {
+      Node* n = h.findNode(host, c.words[1]);
+      if (!n) return h.fail(c, "no node \"" + c.words[1] + "\" (a single name finds active nodes only)");
+      auto at = host.screenPointOf ? host.screenPointOf(*n) : std::nullopt;
+      if (!at) return h.fail(c, "node \"" + c.words[1] + "\" is not shown by any camera");
+      h.dragAt_ = *at;
+      host.input->pointerDown(kPrimaryPointer, h.dragAt_);
+      return frame(h);
+    }
+    if (h.counter_ <= moves) {
+      float t = static_cast<float>(h.counter_) / moves;
+      host.input->pointerMove(kPrimaryPointer, h.dragAt_ + Vec2{dx * t, dy * t});
+      return frame(h);
+    }
+    if (h.counter_ == moves + 1) {
+      host.input->pointerUp(kPrimaryPointer, h.dragAt_ + Vec2{static_cast<float>(dx), static_cast<float>(dy)});
+      return frame(h);
+    }
+    return {};
+  }
+  static Outcome tap(Harness& h, const Command& c, HarnessHost& host) { return press(h, c, host, 0, 0, 0); }
+  static Outcome drag(Harness& h, const Command& c, HarnessHost& host) {
+    return press(h, c, host, std::stoi(c.words[2]), std::stoi(c.words[3]), kDragSteps);
+  }
+
+  static Outcome key(Harness& h, const Command& c, HarnessHost& host) {
+    if (h.counter_ == 0) {
+      host.input->keyDown(c.words[1]);
+      return frame(h);
+    }
+    if (h.counter_ == 1) {
+      host.input->keyUp(c.words[1]);
+      return frame(h);
+    }
+    return {};
+  }
+
+  static Outcome type(Harness& h, const Command& c, HarnessHost& host) {
+    if (h.counter_ == 0) {
+      host.input->text(c.words[1]);
+      return frame(h);
+    }
+    return {};
+  }
+
+  static Outcome check(Harness& h, const Command& c, HarnessHost& host, bool wait) {
+    size_t end = c.words.size();
+    int within = kDefaultWithin;
+    if (wait && end >= 4 && c.words[end - 2] == "within") {
+      if (!parseInt(c.words[end - 1], within)) return h.fail(c, "\"within\" needs a number of frames");
+      end -= 2;
+    }
+    std::string detail;
+    auto holds = h.evaluate(c.words, 1, end, host, detail);
+    if (!holds) return h.fail(c, holds.error().message);
+    if (holds.value()) return {};
+    if (!wait) return h.fail(c, "expectation failed" + (detail.empty() ? "" : ": " + detail));
+    if (h.counter_ >= within)
+      return h.fail(c, "still false after " + std::to_string(within) + " frames" + (detail.empty() ? "" : ": " + detail));
+    return frame(h);
+  }
+  static Outcome until(Harness& h, const Command& c, HarnessHost& host) { return check(h, c, host, true); }
+  static Outcome expect(Harness& h, const Command& c, HarnessHost& host) { return check(h, c, host, false); }
+
+  static Outcome screenshot(Harness& h, const Command& c, HarnessHost& host) {
+    const Bitmap& shot = host.backend->lastFrame();
+    if (shot.empty()) return h.fail(c, "no frame has been presented yet (run a frame first)");
+    if (Status s = savePng(shot, c.words[1]); !s) return h.fail(c, s.error().message);
+    return {};
+  }
+
+  static Outcome dump(Harness& h, const Command& c, HarnessHost& host) {
+    std::ofstream out(c.words[1], std::ios::binary);
+    out << dumpWorld(host).dump(2) << "\n";
+    if (!out) return h.fail(c, "cannot write " + c.words[1]);
+    return {};
+  }
+
+  static Outcome instantiate(Harness& h, const Command& c, HarnessHost& host) {
+    if (auto made = host.engine->scenes().instantiate(c.words[1], nullptr); !made)
+      return h.fail(c, made.error().message);
+    return {};
+  }
+
+  static Outcome quit(Harness& h, const Command& c, HarnessHost&) {
+    h.status_ = c.words.size() == 2 ? std::stoi(c.words[1]) : 0;
+    h.quitCommanded_ = true;
+    return Step::Quit;
+  }
+
+  static constexpr CommandSpec kCommands[] = {
+      {"frames", 2, 2, 0b10, true, "frames N", "run N frames", frames},
+      {"tap", 2, 2, 0, false, "tap PATH", "press and release the primary pointer on a node's centre", tap},
+      {"drag", 4, 4, 0b1100, false, "drag PATH DX DY", "press on a node, move by DX, DY screen pixels, release", drag},
+      {"key", 2, 2, 0, false, "key NAME", "press and release a key (Return, Backspace, Left, A, ...)", key},
+      {"type", 2, 2, 0, false, "type TEXT", "type text (quote it when it holds spaces)", type},
+      {"until", 2, 99, 0, false, "until CONDITION [within N]", "run frames until CONDITION holds (at most N, default 600)", until},
+      {"expect", 2, 99, 0, false, "expect CONDITION", "fail unless CONDITION holds now", expect},
+      {"screenshot", 2, 2, 0, false, "screenshot FILE.png", "save the last presented frame", screenshot},
+      {"dump", 2, 2, 0, false, "dump FILE.json", "write the loaded scenes, the node tree and the game state", dump},
+      {"instantiate", 2, 2, 0, false, "instantiate PREFAB", "add a prefab (e.g. prefabs/Menu) to the root scene", instantiate},
+      {"quit", 1, 2, 0b10, false, "quit [STATUS]", "end the run", quit},
+  };
+
+  static const CommandSpec* command(const std::string& word) {
+    for (const auto& s : kCommands)
+      if (word == s.name) return &s;
+    return nullptr;
+  }
+
+  static Result<bool> node(Harness& h, std::span<const std::string> w, HarnessHost& host, std::string& detail) {
+    Node* node = h.findNode(host, w[1]);
+    if (w[0] == "exists") return node != nullptr;
+    if (!node) {
+      detail = "no node \"" + w[1] + "\"";
+      return w[0] == "inactive";
+    }
+    return node->activeInHierarchy() == (w[0] == "active");
+  }
+
+  static Result<bool> scene(Harness&, std::span<const std::string> w, HarnessHost& host, std::string&) {
+    return host.engine->scenes().find(w[1]) != nullptr;
+  }
+
+  static Result<bool> text(Harness& h, std::span<const std::string> w, HarnessHost& host, std::string& detail) {
+    const std::string& op = w[2];
+    if (op != "=" && op != "~") return Error{"\"text\" compares with = or ~"};
+    Node* node = h.findNode(host, w[1]);
+    if (!node) {
+      detail = "no node \"" + w[1] + "\"";
+      return false;
+    }
+    json entry = json::object();
+    for (const auto& c : node->components())
+      if (auto* i = dynamic_cast<const Inspectable*>(c.get())) i->inspect(entry);
+    if (!entry.contains("text") || !entry["text"].is_string()) {
+      detail = "node \"" + w[1] + "\" shows no text";
+      return false;
+    }
+    std::string shown = entry["text"].get<std::string>();
+    detail = "text is \"" + shown + "\"";
+    return op == "=" ? shown == w[3] : shown.find(w[3]) != std::string::npos;
+  }
+
+  static Result<bool> state(Harness&, std::span<const std::string> w, HarnessHost& host, std::string& detail) {
+    if (w[2] != "=") return Error{"\"state\" compares with ="};
+    json expected;
+    try {
+      expected = json::parse(w[3]);
+    } catch (const json::exception&) {
+      expected = w[3];  // a bare word compares as text
+    }
+    json state = host.state ? host.state() : json::object();
+    json::json_pointer ptr;
+    try {
+      ptr = json::json_pointer(w[1]);
+    } catch (const json::exception& e) {
+      return Error{"bad JSON pointer \"" + w[1] + "\""};
+    }
+    if (!state.contains(ptr)) {
+      detail = "state has no " + w[1];
+      return false;
+    }
+    detail = w[1] + " is " + state[ptr].dump();
+    return state[ptr] == expected;
+  }
+
+  static constexpr ConditionSpec kConditions[] = {
+      {"exists", 2, "exists PATH", "a node of that path is loaded", node},
+      {"active", 2, "active PATH", "... and active in the tree", node},
+      {"inactive", 2, "inactive PATH", "it is inactive or missing", node},
+      {"scene", 2, "scene NAME", "a scene of that name is loaded", scene},
+      {"text", 4, "text PATH = \"TEXT\"", "the node shows that text (~ \"PART\": contains it)", text},
+      {"state", 4, "state /json/pointer = VALUE", "the dump's state holds VALUE (JSON, or a bare word)", state},
+  };
+
+  static const ConditionSpec* condition(const std::string& word) {
+    for (const auto& s : kConditions)
+      if (word == s.name) return &s;
+    return nullptr;
+  }
+};
+
 Result<Harness> Harness::parse(const std::string& text, const std::string& source) {
   Harness h;
   h.source_ = source;
@@ -99,16 +302,15 @@ Result<Harness> Harness::parse(const std::string& text, const std::string& sourc
     std::string where = source + ":" + std::to_string(number) + ": ";
     if (!words) return Error{where + words.error().message};
     if (words->empty() || words->front().starts_with("#")) continue;
-    const CommandShape* shape = shapeOf(words->front());
-    if (!shape) return Error{where + "unknown command \"" + words->front() + "\" (see --help)"};
-    if (words->size() < shape->minWords || words->size() > shape->maxWords)
+    const CommandSpec* spec = Steps::command(words->front());
+    if (!spec) return Error{where + "unknown command \"" + words->front() + "\" (see --help)"};
+    if (words->size() < spec->minWords || words->size() > spec->maxWords)
       return Error{where + "wrong number of arguments for \"" + words->front() + "\""};
-    int n = 0;
-    const std::string& cmd = words->front();
-    if ((cmd == "frames" && (!parseInt((*words)[1], n) || n < 0)) ||
-        (cmd == "drag" && (!parseInt((*words)[2], n) || !parseInt((*words)[3], n))) ||
-        (cmd == "quit" && words->size() == 2 && !parseInt((*words)[1], n)))
-      return Error{where + "\"" + cmd + "\" needs whole numbers"};
+    for (size_t i = 1; i < words->size(); ++i) {
+      int n = 0;
+      if (((spec->numbers >> i) & 1u) && (!parseInt((*words)[i], n) || (spec->nonNegative && n < 0)))
+        return Error{where + "\"" + words->front() + "\" needs whole numbers"};
+    }
     h.commands_.push_back({number, std::move(words.value())});
   }
   return h;
@@ -143,90 +345,7 @@ Harness::Step Harness::beforeFrame(HarnessHost& host) {
 }
 
 Harness::Outcome Harness::run(const Command& c, HarnessHost& host) {
-  const std::string& cmd = c.words[0];
-  auto frame = [this]() -> Outcome {
-    ++counter_;
-    return Step::RunFrame;
-  };
-
-  if (cmd == "frames") {
-    int n = std::stoi(c.words[1]);
-    return counter_ < n ? frame() : Outcome{};
-  }
-  if (cmd == "tap" || cmd == "drag") {
-    int dx = cmd == "drag" ? std::stoi(c.words[2]) : 0, dy = cmd == "drag" ? std::stoi(c.words[3]) : 0;
-    int moves = cmd == "drag" ? kDragSteps : 0;
-    if (counter_ == 0) {
-      Node* n = findNode(host, c.words[1]);
-      if (!n) return fail(c, "no node \"" + c.words[1] + "\" (a single name finds active nodes only)");
-      auto at = host.screenPointOf ? host.screenPointOf(*n) : std::nullopt;
-      if (!at) return fail(c, "node \"" + c.words[1] + "\" is not shown by any camera");
-      dragAt_ = *at;
-      host.input->pointerDown(kPrimaryPointer, dragAt_);
-      return frame();
-    }
-    if (counter_ <= moves) {
-      float t = static_cast<float>(counter_) / moves;
-      host.input->pointerMove(kPrimaryPointer, dragAt_ + Vec2{dx * t, dy * t});
-      return frame();
-    }
-    if (counter_ == moves + 1) {
-      host.input->pointerUp(kPrimaryPointer, dragAt_ + Vec2{static_cast<float>(dx), static_cast<float>(dy)});
-      return frame();
-    }
-    return {};
-  }
-  if (cmd == "key") {
-    if (counter_ == 0) {
-      host.input->keyDown(c.words[1]);
-      return frame();
-    }
-    if (counter_ == 1) {
-      host.input->keyUp(c.words[1]);
-      return frame();
-    }
-    return {};
-  }
-  if (cmd == "type") {
-    if (counter_ == 0) {
-      host.input->text(c.words[1]);
-      return frame();
-    }
-    return {};
-  }
-  if (cmd == "until" || cmd == "expect") {
-    size_t end = c.words.size();
-    int within = kDefaultWithin;
-    if (cmd == "until" && end >= 4 && c.words[end - 2] == "within") {
-      if (!parseInt(c.words[end - 1], within)) return fail(c, "\"within\" needs a number of frames");
-      end -= 2;
-    }
-    std::string detail;
-    auto holds = evaluate(c.words, 1, end, host, detail);
-    if (!holds) return fail(c, holds.error().message);
-    if (holds.value()) return {};
-    if (cmd == "expect") return fail(c, "expectation failed" + (detail.empty() ? "" : ": " + detail));
-    if (counter_ >= within) return fail(c, "still false after " + std::to_string(within) + " frames" + (detail.empty() ? "" : ": " + detail));
-    return frame();
-  }
-  if (cmd == "screenshot") {
-    const Bitmap& shot = host.backend->lastFrame();
-    if (shot.empty()) return fail(c, "no frame has been presented yet (run a frame first)");
-    if (Status s = savePng(shot, c.words[1]); !s) return fail(c, s.error().message);
-    return {};
-  }
-  if (cmd == "dump") {
-    std::ofstream out(c.words[1], std::ios::binary);
-    out << dumpWorld(host).dump(2) << "\n";
-    if (!out) return fail(c, "cannot write " + c.words[1]);
-    return {};
-  }
-  if (cmd == "quit") {
-    status_ = c.words.size() == 2 ? std::stoi(c.words[1]) : 0;
-    quitCommanded_ = true;
-    return Step::Quit;
-  }
-  return fail(c, "unknown command");
+  return (*Steps::command(c.words[0])->run)(*this, c, host);  // parse() admits known commands only
 }
 
 Result<bool> Harness::evaluate(const std::vector<std::string>& w, size_t from, size_t to, HarnessHost& host,
@@ -238,69 +357,42 @@ Result<bool> Harness::evaluate(const std::vector<std::string>& w, size_t from, s
   }
   size_t n = to - from;
   if (n == 0) return Error{"missing condition"};
-  const std::string& kind = w[from];
-  auto needs = [&](size_t count) -> Status {
-    if (n != count) return Error{"condition \"" + kind + "\" takes " + std::to_string(count - 1) + " arguments"};
-    return {};
-  };
-  if (kind == "exists" || kind == "active" || kind == "inactive") {
-    if (Status s = needs(2); !s) return s.error();
-    Node* node = findNode(host, w[from + 1]);
-    if (kind == "exists") return node != nullptr;
-    if (!node) {
-      detail = "no node \"" + w[from + 1] + "\"";
-      return kind == "inactive";
-    }
-    return node->activeInHierarchy() == (kind == "active");
+  const ConditionSpec* spec = Steps::condition(w[from]);
+  if (!spec) return Error{"unknown condition \"" + w[from] + "\""};
+  if (n != spec->words)
+    return Error{"condition \"" + w[from] + "\" takes " + std::to_string(spec->words - 1) + " arguments"};
+  return (*spec->test)(*this, std::span(w).subspan(from, n), host, detail);
+}
+
+std::string Harness::usage() {
+  std::string text = "Automation script, one command per line (\"#\" starts a comment):\n";
+  for (const CommandSpec& c : Steps::kCommands) {
+    std::string line = std::string("  ") + c.usage;
+    line.resize(std::max<size_t>(line.size() + 1, 30), ' ');
+    text += line + c.help + "\n";
   }
-  if (kind == "scene") {
-    if (Status s = needs(2); !s) return s.error();
-    return host.engine->scenes().find(w[from + 1]) != nullptr;
+  text += "Conditions (each may start with \"not\"):\n";
+  for (const ConditionSpec& c : Steps::kConditions) {
+    std::string line = std::string("  ") + c.usage;
+    line.resize(std::max<size_t>(line.size() + 1, 30), ' ');
+    text += line + c.help + "\n";
   }
-  if (kind == "text") {
-    if (Status s = needs(4); !s) return s.error();
-    const std::string& op = w[from + 2];
-    if (op != "=" && op != "~") return Error{"\"text\" compares with = or ~"};
-    Node* node = findNode(host, w[from + 1]);
-    if (!node) {
-      detail = "no node \"" + w[from + 1] + "\"";
-      return false;
-    }
-    json entry = json::object();
-    for (const auto& c : node->components())
-      if (auto* i = dynamic_cast<const Inspectable*>(c.get())) i->inspect(entry);
-    if (!entry.contains("text") || !entry["text"].is_string()) {
-      detail = "node \"" + w[from + 1] + "\" shows no text";
-      return false;
-    }
-    std::string text = entry["text"].get<std::string>();
-    detail = "text is \"" + text + "\"";
-    return op == "=" ? text == w[from + 3] : text.find(w[from + 3]) != std::string::npos;
-  }
-  if (kind == "state") {
-    if (Status s = needs(4); !s) return s.error();
-    if (w[from + 2] != "=") return Error{"\"state\" compares with ="};
-    json expected;
-    try {
-      expected = json::parse(w[from + 3]);
-    } catch (const json::exception&) {
-      expected = w[from + 3];  // a bare word compares as text
-    }
-    json state = host.state ? host.state() : json::object();
-    json::json_pointer ptr;
-    try {
-      ptr = json::json_pointer(w[from + 1]);
-    } catch (const json::exception& e) {
-      return Error{"bad JSON pointer \"" + w[from + 1] + "\""};
-    }
-    if (!state.contains(ptr)) {
-      detail = "state has no " + w[from + 1];
-      return false;
-    }
-    detail = w[from + 1] + " is " + state[ptr].dump();
-    return state[ptr] == expected;
-  }
-  return Error{"unknown condition \"" + kind + "\""};
+  text +=
+      "PATH names nodes from a scene root separated by \"/\"; a single name finds the first active\n"
+      "node of that name. A failed expect, an until that runs out or a script error ends the run\n"
+      "with status 1 and names the line and the reason.\n";
+  return text;
+}
+
+ScriptSource::ScriptSource(Harness harness, HarnessHost host, bool endWhenDone)
+    : harness_(std::move(harness)), host_(std::move(host)), endWhenDone_(endWhenDone) {}
+
+bool ScriptSource::pollEvents(Input& input) {
+  if (harness_.finished()) return true;
+  host_.input = &input;
+  if (harness_.beforeFrame(host_) == Harness::Step::RunFrame) return true;
+  if (!harness_.failure().empty()) std::fprintf(stderr, "%s\n", harness_.failure().c_str());
+  return !(endWhenDone_ || harness_.quitCommanded() || !harness_.failure().empty());
 }
 
 }  // namespace engine

@@ -1,26 +1,16 @@
 // The automation harness: a small script language that drives the game frame by frame, the
 // way a player would (taps, drags, keys, typing), and checks what it shows.
 //
-//   frames N                    run N frames
-//   tap PATH                    press and release the primary pointer on a node's centre
-//   drag PATH DX DY             press on a node, move by (DX, DY) screen pixels, release
-//   key NAME                    press and release a key ("Return", "Backspace", "A", ...)
-//   type TEXT                   type text (quote it when it has spaces)
-//   until CONDITION [within N]  run frames until the condition holds (default within 600)
-//   expect CONDITION            fail unless the condition holds now
-//   screenshot FILE.png         save the last presented frame
-//   dump FILE.json              write {"scenes", "tree", "state"} as JSON
-//   quit [STATUS]               end the run
-// Conditions: "exists PATH", "active PATH", "inactive PATH", "scene NAME", "text PATH = TEXT",
-// "text PATH ~ TEXT" (contains), "state POINTER = JSON" (a JSON pointer into the dump's
-// "state"), each optionally preceded by "not". PATH is a node path from a scene root, names
-// separated by "/"; a single name finds the first active node of that name. Lines starting with
-// "#" are comments.
+// Its commands and conditions, with their usage, are the keyword tables in harness.cpp;
+// Harness::usage() prints them (the program's --help). Lines starting with "#" are comments;
+// "double quoted" words may hold spaces. A failed expectation, an until that runs out or a
+// script error ends the run with status 1, naming the line.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +18,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
+#include "engine/input/event_source.h"
 
 namespace engine {
 
@@ -73,7 +64,15 @@ class Harness {
   // True when the script ended with "quit" (not by running out of commands).
   bool quitCommanded() const { return quitCommanded_; }
 
+  // The language's reference (commands, conditions, paths), generated from its keyword tables;
+  // programs print it in their --help.
+  static std::string usage();
+
  private:
+  struct CommandSpec;
+  struct ConditionSpec;
+  struct Steps;  // the keyword tables and what each keyword does (harness.cpp)
+
   using Outcome = std::optional<Step>;  // a step to return, or nothing to go to the next command
   Outcome run(const Command& c, HarnessHost& host);
   Result<bool> evaluate(const std::vector<std::string>& words, size_t from, size_t to, HarnessHost& host, std::string& detail);
@@ -89,6 +88,24 @@ class Harness {
   bool quitCommanded_ = false;
   int status_ = 0;
   std::string failure_;
+};
+
+// Plays a script as input, the way a window delivers the player's: each poll runs the script up
+// to the command that needs the next frame, and prints the failure (if any) when it ends.
+class ScriptSource : public EventSource {
+ public:
+  // endWhenDone: a script that simply runs out ends the run (headless); otherwise only "quit"
+  // and failures do, and the game goes on until the player closes the window.
+  ScriptSource(Harness harness, HarnessHost host, bool endWhenDone);
+  bool pollEvents(Input& input) override;
+
+  bool finished() const { return harness_.finished(); }
+  int exitStatus() const { return harness_.exitStatus(); }
+
+ private:
+  Harness harness_;
+  HarnessHost host_;
+  bool endWhenDone_;
 };
 
 }  // namespace engine

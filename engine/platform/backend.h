@@ -8,11 +8,10 @@
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
+#include "engine/input/event_source.h"
 #include "engine/render/bitmap.h"
 
 namespace engine {
-
-class Input;
 
 struct BackendConfig {
   std::string title = "Wardrobe";
@@ -24,13 +23,10 @@ struct BackendConfig {
   int vsyncCount = 1;
 };
 
-class Backend {
+// An event source (pollEvents returns false once the player closed the window) that also shows
+// the frames.
+class Backend : public EventSource {
  public:
-  virtual ~Backend() = default;
-
-  // Moves the events that arrived since the last call into `input`. Returns false once the
-  // player closed the window.
-  virtual bool pollEvents(Input& input) = 0;
   // Shows a finished frame (the window scales it to fit, with bands).
   virtual void present(const Bitmap& frame) = 0;
   // The time the next frame should advance by, in seconds.

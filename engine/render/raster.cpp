@@ -508,12 +508,12 @@ void Canvas::draw(const Quad& q) {
 
 // ---------------------------------------------------------------------------------------------
 
-Affine OrthoCamera::worldToTarget(int width, int height) const {
+Affine OrthoCamera::worldToTarget(float width, float height) const {
   float s = orthographicSize > 0 ? height / (2 * orthographicSize) : 0;
   return {s, 0, 0, -s, width * 0.5f - position.x * s, height * 0.5f + position.y * s};
 }
 
-Vec2 OrthoCamera::targetToWorld(Vec2 pixel, int width, int height) const {
+Vec2 OrthoCamera::targetToWorld(Vec2 pixel, float width, float height) const {
   return worldToTarget(width, height).inverse().apply(pixel);
 }
 

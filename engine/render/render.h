@@ -212,10 +212,11 @@ struct OrthoCamera {
   Vec2 position;
   float orthographicSize = 480;
 
-  // World point -> target pixel (y flips: world up is target row up).
-  Affine worldToTarget(int width, int height) const;
+  // World point -> target pixel (y flips: world up is target row up). The one mapping both
+  // drawing and hit testing use (the screen's size may be fractional there).
+  Affine worldToTarget(float width, float height) const;
   // Target pixel (continuous, y down from the top edge) -> world point; for hit testing.
-  Vec2 targetToWorld(Vec2 pixel, int width, int height) const;
+  Vec2 targetToWorld(Vec2 pixel, float width, float height) const;
   // The world rectangle the target shows.
   Rect visibleWorldRect(int width, int height) const;
 };

@@ -44,27 +44,6 @@ RenderSystem::~RenderSystem() {
 
 std::vector<Camera*> RenderSystem::cameras() const { return activeCameras(engine_); }
 
-void RenderSystem::render() {
-  drawn_ = 0;
-  for (Camera* camera : cameras()) {
-    TexturePtr texture = camera->target();
-    Bitmap& target = texture ? texture->bitmap() : framebuffer_;
-    if (target.empty()) continue;
-    Canvas canvas(target);
-    if (camera->clear) canvas.clear(camera->clearColor);
-    DrawContext context{canvas, *camera, camera->view().worldToTarget(target.width, target.height)};
-    const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
-    if (camera->allScenes) {
-      for (Scene* scene : engine_.scenes().scenes())
-        if (scene->isLoaded())
-          for (const auto& root : scene->roots()) drawTree(*root, context, mask);
-    } else if (Scene* scene = camera->node().scene()) {
-      for (const auto& root : scene->roots()) drawTree(*root, context, mask);
-    }
-    if (texture) texture->apply();
-  }
-}
-
 namespace {
 
 // The pixels whose centres lie in the bounding box of the node's rectangle on the target.
@@ -81,30 +60,58 @@ IntRect maskRect(const Node& node, const DrawContext& context) {
 
 }  // namespace
 
-void RenderSystem::drawTree(Node& node, DrawContext& context, uint32_t mask) {
-  if (!node.activeSelf() || node.isDestroyed()) return;
-  const IntRect outer = context.canvas.clip();
-  bool masked = false;
-  for (const auto& c : node.components())
-    if (c->enabled() && dynamic_cast<const DrawMask*>(c.get())) masked = true;
-  if (masked) {
-    context.canvas.setClip(outer.intersect(maskRect(node, context)));
-    if (context.canvas.clip().empty()) {
-      context.canvas.setClip(outer);
-      return;  // nothing below can show
-    }
-  }
-  if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
-    for (const auto& c : node.components()) {
-      if (!c->enabled()) continue;
-      if (auto* drawable = dynamic_cast<Drawable*>(c.get())) {
-        drawable->draw(context);
-        ++drawn_;
+std::vector<Node*> drawOrder(Engine& engine, const Scene* scene) {
+  std::vector<Node*> out;
+  walkDrawOrder(
+      engine, scene, [&](Node& n) { return out.push_back(&n), true; }, [](Node&) {});
+  return out;
+}
+
+void RenderSystem::render() {
+  drawn_ = 0;
+  for (Camera* camera : cameras()) {
+    TexturePtr texture = camera->target();
+    Bitmap& target = texture ? texture->bitmap() : framebuffer_;
+    if (target.empty()) continue;
+    Canvas canvas(target);
+    if (camera->clear) canvas.clear(camera->clearColor);
+    DrawContext context{canvas, *camera, camera->view().worldToTarget(target.width, target.height)};
+    const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
+    // The clip outside each entered masked node, restored when its subtree is done.
+    std::vector<std::pair<const Node*, IntRect>> masks;
+    auto enter = [&](Node& node) {
+      const IntRect outer = context.canvas.clip();
+      bool masked = false;
+      for (const auto& c : node.components())
+        if (c->enabled() && dynamic_cast<const DrawMask*>(c.get())) masked = true;
+      if (masked) {
+        context.canvas.setClip(outer.intersect(maskRect(node, context)));
+        if (context.canvas.clip().empty()) {
+          context.canvas.setClip(outer);
+          return false;  // nothing below can show
+        }
+        masks.emplace_back(&node, outer);
       }
-    }
+      if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
+        for (const auto& c : node.components()) {
+          if (!c->enabled()) continue;
+          if (auto* drawable = dynamic_cast<Drawable*>(c.get())) {
+            drawable->draw(context);
+            ++drawn_;
+          }
+        }
+      }
+      return true;
+    };
+    auto leave = [&](Node& node) {
+      if (masks.empty() || masks.back().first != &node) return;
+      context.canvas.setClip(masks.back().second);
+      masks.pop_back();
+    };
+    const Scene* only = camera->allScenes ? nullptr : camera->node().scene();
+    if (camera->allScenes || only) walkDrawOrder(engine_, only, enter, leave);
+    if (texture) texture->apply();
   }
-  for (const auto& child : node.children()) drawTree(*child, context, mask);
-  if (masked) context.canvas.setClip(outer);
 }
 
 Result<TexturePtr> RenderSystem::loadTexture(const std::string& assetPath) {

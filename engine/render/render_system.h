@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "engine/core/result.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
 class Camera;
-class Engine;
-class Node;
 
 // What a drawable gets for one camera.
 struct DrawContext {
@@ -77,7 +78,6 @@ class RenderSystem {
   int drawnLastFrame() const { return drawn_; }
 
  private:
-  void drawTree(Node& node, DrawContext& context, uint32_t mask);
 
   Engine& engine_;
   Bitmap& framebuffer_;
@@ -89,5 +89,32 @@ class RenderSystem {
 // Enabled cameras on active nodes of the engine's loaded scenes, in drawing order; works with
 // or without a RenderSystem (hit testing uses it).
 std::vector<Camera*> activeCameras(Engine& engine);
+
+// The draw order within one camera, the one rule drawing and hit testing follow: the loaded
+// scenes in load order (only `scene` when set), each scene's roots and each node's children in
+// tree order, a node before its children; inactive and destroyed subtrees are left out.
+// `enter(node)` returns false to skip the node's subtree; `leave(node)` runs after the subtree of
+// a node that was entered.
+template <class Enter, class Leave>
+void walkDrawOrder(Engine& engine, const Scene* scene, Enter&& enter, Leave&& leave);
+// The same as a list; hit testing reads it backwards, the topmost node first.
+std::vector<Node*> drawOrder(Engine& engine, const Scene* scene);
+
+namespace render_detail {
+template <class Enter, class Leave>
+void walk(Node& node, Enter& enter, Leave& leave) {
+  if (!node.activeSelf() || node.isDestroyed() || !enter(node)) return;
+  for (const auto& child : node.children()) walk(*child, enter, leave);
+  leave(node);
+}
+}  // namespace render_detail
+
+template <class Enter, class Leave>
+void walkDrawOrder(Engine& engine, const Scene* scene, Enter&& enter, Leave&& leave) {
+  for (Scene* s : engine.scenes().scenes()) {
+    if (!s->isLoaded() || (scene && scene != s)) continue;
+    for (const auto& root : s->roots()) render_detail::walk(*root, enter, leave);
+  }
+}
 
 }  // namespace engine

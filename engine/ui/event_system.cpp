@@ -8,6 +8,7 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/render_bridge.h"
 
 namespace engine {
@@ -19,24 +20,15 @@ bool RaycastCamera::draws(const Node& node) const {
   return node.layer >= 0 && node.layer < 32 && ((cullingMask >> node.layer) & 1u);
 }
 
-namespace {
-
-float pixelsPerUnit(const RaycastCamera& c) {
-  return c.orthographicSize > 0 ? c.screenRect.h / (2 * c.orthographicSize) : 1.f;
-}
-
-}  // namespace
+OrthoCamera RaycastCamera::view() const { return {position, orthographicSize}; }
 
 Vec2 RaycastCamera::screenToWorld(Vec2 screen) const {
-  float s = pixelsPerUnit(*this);
-  Vec2 centre{screenRect.x + screenRect.w / 2, screenRect.y + screenRect.h / 2};
-  return {position.x + (screen.x - centre.x) / s, position.y - (screen.y - centre.y) / s};
+  return view().targetToWorld({screen.x - screenRect.x, screen.y - screenRect.y}, screenRect.w, screenRect.h);
 }
 
 Vec2 RaycastCamera::worldToScreen(Vec2 world) const {
-  float s = pixelsPerUnit(*this);
-  Vec2 centre{screenRect.x + screenRect.w / 2, screenRect.y + screenRect.h / 2};
-  return {centre.x + (world.x - position.x) * s, centre.y - (world.y - position.y) * s};
+  Vec2 p = view().worldToTarget(screenRect.w, screenRect.h).apply(world);
+  return {p.x + screenRect.x, p.y + screenRect.y};
 }
 
 bool nodeContainsWorldPoint(const Node& node, Vec2 world) {
@@ -68,17 +60,6 @@ bool passesFilters(const Node& candidate, Vec2 world) {
         return false;
     }
   return true;
-}
-
-// Reverse draw order: children last to first (each subtree in reverse), then the node itself.
-Node* hitInTree(const Node& node, const RaycastCamera& camera, Vec2 world) {
-  if (!node.activeSelf() || node.isDestroyed()) return nullptr;
-  const auto& children = node.children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (Node* hit = hitInTree(**it, camera, world)) return hit;
-  if (camera.draws(node) && isRaycastTarget(node, world) && passesFilters(node, world))
-    return const_cast<Node*>(&node);
-  return nullptr;
 }
 
 bool isSelfOrAncestor(const Node* ancestor, const Node* node) {
@@ -137,7 +118,9 @@ EventSystem::~EventSystem() {
 Vec2 EventSystem::screenSize() const {
   if (input_) return input_->screenSize();
   if (const Input* input = engine_.service<Input>()) return input->screenSize();
-  return {540, 960};
+  if (RenderSystem* render = engine_.service<RenderSystem>())
+    return {static_cast<float>(render->framebuffer().width), static_cast<float>(render->framebuffer().height)};
+  return {};
 }
 
 std::vector<RaycastCamera> EventSystem::cameras() const {
@@ -158,16 +141,14 @@ std::vector<RaycastCamera> EventSystem::cameras() const {
 }
 
 std::optional<RaycastHit> EventSystem::raycast(Vec2 screen) const {
-  auto scenes = engine_.scenes().scenes();
   for (const RaycastCamera& camera : cameras()) {
     if (!camera.screenRect.contains(screen)) continue;
     Vec2 world = camera.screenToWorld(screen);
-    for (auto s = scenes.rbegin(); s != scenes.rend(); ++s) {
-      if (!(*s)->isLoaded() || (camera.scene && camera.scene != *s)) continue;
-      const auto& roots = (*s)->roots();
-      for (auto r = roots.rbegin(); r != roots.rend(); ++r)
-        if (Node* hit = hitInTree(**r, camera, world)) return RaycastHit{hit, camera, world};
-    }
+    // The render traversal's order read backwards: the node drawn last is hit first.
+    std::vector<Node*> order = drawOrder(engine_, camera.scene);
+    for (auto n = order.rbegin(); n != order.rend(); ++n)
+      if (camera.draws(**n) && isRaycastTarget(**n, world) && passesFilters(**n, world))
+        return RaycastHit{*n, camera, world};
   }
   return std::nullopt;
 }

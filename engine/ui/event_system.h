@@ -2,7 +2,8 @@
 //
 // The EventSystem runs in the frame's Input stage. For every pointer event of the frame, in
 // arrival order, it finds the node under the pointer (hit testing in reverse draw order: cameras
-// from the top one down, nodes in reverse tree order, only nodes with a raycast target) and sends
+// from the top one down, nodes in the render traversal's order backwards, only nodes with a
+// raycast target) and sends
 // the event to the nearest node, from the hit upwards, that has a handler for it:
 //
 //   down     PointerDownHandler, at the press; the node that takes it is the pressed node (or,
@@ -37,6 +38,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/render/render.h"
 
 namespace engine {
 
@@ -47,17 +49,19 @@ class Node;
 class Scene;
 struct InputEvent;
 
-// How one camera maps the screen to the world, for hit testing. An orthographic view centred on
-// `position`, showing 2 * orthographicSize world units over the height of `screenRect`.
+// How one camera maps the screen to the world, for hit testing: the render camera's view
+// (OrthoCamera, centred on `position`, 2 * orthographicSize world units over the height of
+// `screenRect`) placed on the screen.
 struct RaycastCamera {
   Vec2 position;
   float orthographicSize = 480;
-  Rect screenRect{0, 0, 540, 960};  // pixels it draws into, x/y = top-left corner
+  Rect screenRect;                  // pixels it draws into, x/y = top-left corner
   float depth = 0;                  // higher draws later, on top
   uint32_t cullingMask = ~0u;       // bit n set: draws nodes of layer n
   const Scene* scene = nullptr;     // draws only this scene's nodes; nullptr: every loaded scene
 
   bool draws(const Node& node) const;
+  OrthoCamera view() const;
   Vec2 screenToWorld(Vec2 screen) const;
   Vec2 worldToScreen(Vec2 world) const;
 };

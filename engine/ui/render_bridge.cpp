@@ -3,21 +3,12 @@
 #include "engine/core/node.h"
 #include "engine/ui/event_system.h"
 
-#if __has_include("engine/text/label.h")
-#include "engine/text/label.h"
-#endif
-
-#if __has_include("engine/render/camera_component.h") && \
-                  __has_include("engine/render/image_component.h")
-#define WARDROBE_UI_HAS_RENDER 1
 #include "engine/render/camera_component.h"
 #include "engine/render/image_component.h"
 #include "engine/render/render_system.h"
-#endif
+#include "engine/text/label.h"
 
 namespace engine::ui_bridge {
-
-#ifdef WARDROBE_UI_HAS_RENDER
 
 bool renderCameras(Engine& engine, Vec2 screenSize, std::vector<RaycastCamera>& out) {
   size_t before = out.size();
@@ -58,17 +49,6 @@ bool setGraphicColor(Node& graphic, Color color) {
   return true;
 }
 
-#else
-
-bool renderCameras(Engine&, Vec2, std::vector<RaycastCamera>&) { return false; }
-bool renderRaycast(const Component&, Vec2, bool&) { return false; }
-bool graphicColor(Node&, Color&) { return false; }
-bool setGraphicColor(Node&, Color) { return false; }
-
-#endif
-
-#if __has_include("engine/text/label.h")
-
 bool setLabelText(Node& label, const std::string& text) {
   auto* l = label.getComponent<Label>();
   if (!l) return false;
@@ -84,12 +64,5 @@ Node* findLabel(Node& root, const Node* skip) {
     if (Node* found = findLabel(*child, skip)) return found;
   return nullptr;
 }
-
-#else
-
-bool setLabelText(Node&, const std::string&) { return false; }
-Node* findLabel(Node&, const Node*) { return nullptr; }
-
-#endif
 
 }  // namespace engine::ui_bridge

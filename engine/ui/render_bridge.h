@@ -1,6 +1,6 @@
 // Private to engine/ui: what the controls need from the render and text subsystems (cameras,
-// images' input blocking and colour, labels), in one place so the rest of the folder does not
-// depend on them.
+// images' input blocking and colour, labels), gathered in one file so the controls' headers stay
+// free of component types.
 #pragma once
 
 #include <string>
@@ -17,8 +17,8 @@ struct RaycastCamera;
 
 namespace ui_bridge {
 
-// Appends the render subsystem's screen cameras; false when there are none (the caller then
-// assumes one default camera).
+// Appends the render subsystem's screen cameras, in its drawing order; false when there are none
+// (the caller then assumes one default camera).
 bool renderCameras(Engine& engine, Vec2 screenSize, std::vector<RaycastCamera>& out);
 
 // For a component of the render subsystem that can block input: sets `hit` and returns true.

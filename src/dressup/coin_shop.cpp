@@ -39,7 +39,9 @@ std::string ShopItemName(int id) { return "ShopItem" + std::to_string(id); }
 void KigaeScene::LoadCoinShopGroups() {
   engine::Assets* assets = engine().service<engine::Assets>();
   for (const CoinShopGroup& group : kCoinShopGroups) {
-    if (!assets) {
+    // Without the downloaded "okigae" group the coin shop's lists stay empty.
+    if (!assets || !assets->find(group.key, engine::AssetKind::Prefab)) {
+      engine::log::warnOnce(std::string("coin shop: the piece group ") + group.key + " is not on this device");
       ++m_groupsArrived;
       continue;
     }

@@ -335,7 +335,9 @@ void KigaeList::LoadShopGroups() {
       if (!assets || !assets->releaseInstance(old)) old->destroy();
       m_loadAddressableData[group.kind].reset();
     }
-    if (!assets) {
+    // Without the downloaded "okigae" group the shop opens with the built-in pieces only.
+    if (!assets || !assets->find(group.key, engine::AssetKind::Prefab)) {
+      engine::log::warnOnce(std::string("outfit list: the shop's piece group ") + group.key + " is not on this device");
       m_loadFlag |= group.bit;
       continue;
     }

@@ -69,12 +69,36 @@ TEST_F(HarnessRun, FailuresExitWithStatusOneAndNameTheLine) {
       {"jump 3\n", "script.txt:1: unknown command \"jump\""},
       {"expect text \"Root\n", "unterminated quoted text"},
       {"expect sparkles Root\n", "unknown condition \"sparkles\""},
+      {"drag Root 3 x\n", "script.txt:1: \"drag\" needs whole numbers"},
+      {"expect scene\n", "condition \"scene\" takes 1 arguments"},
+      {"instantiate prefabs/Nope\n", "script.txt:1: instantiate prefabs/Nope: "},
   };
   for (const auto& c : cases) {
     Outcome r = run(c.script);
     EXPECT_EQ(r.status, 1) << c.script;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << "\n" << r.err;
   }
+}
+
+TEST_F(HarnessRun, InstantiateAddsThePrefabToTheRootScene) {
+  fs::create_directories(dir / "assets/prefabs");
+  std::ofstream(dir / "assets/prefabs/Box.json") << R"({"node": {"name": "Box"}})";
+  Outcome r = run("expect not exists Box\ninstantiate prefabs/Box\nexpect active Box\nquit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(HarnessRun, HelpListsEveryCommandAndCondition) {
+  fs::path out = dir / "help.txt";
+  const char* bin = std::getenv("WARDROBE_BIN_DIR");
+  int raw = std::system((std::string(bin ? bin : "build/bin") + "/wardrobe --help >" + out.string()).c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  std::ostringstream help;
+  help << std::ifstream(out).rdbuf();
+  for (const char* usage : {"frames N", "tap PATH", "drag PATH DX DY", "key NAME", "type TEXT", "until CONDITION [within N]",
+                            "expect CONDITION", "screenshot FILE.png", "dump FILE.json", "instantiate PREFAB", "quit [STATUS]",
+                            "exists PATH", "active PATH", "inactive PATH", "scene NAME", "text PATH = \"TEXT\"",
+                            "state /json/pointer = VALUE", "--headless"})
+    EXPECT_NE(help.str().find(std::string("  ") + usage + " "), std::string::npos) << usage << "\n" << help.str();
 }
 
 TEST_F(HarnessRun, ScreenshotWritesTheFrameAsPng) {
