@@ -89,7 +89,6 @@ void CoinGetOne::SetKindOne(int no, const std::string& title, int coin, bool cle
   load->onDone = [self, cell](engine::AssetLoad& done) {
     if (CoinGetOne* panel = self.get()) panel->OnCellArrived(cell, done);
   };
-  m_loads.push_back(std::move(load));
 }
 
 void CoinGetOne::OnCellArrived(const PendingCell& cell, engine::AssetLoad& load) {
@@ -153,7 +152,6 @@ void KigaeScene::UpdateCampaignPanels() {
     load->onDone = [self, id](engine::AssetLoad& done) {
       if (KigaeScene* scene = self.get()) scene->OnCampaignPanelArrived(id, done);
     };
-    m_loads.push_back(std::move(load));
   }
 }
 

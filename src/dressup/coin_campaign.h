@@ -85,6 +85,5 @@ class CoinGetOne : public engine::Component {
   void OnCellArrived(const PendingCell& cell, engine::AssetLoad& load);
 
   std::unique_ptr<PictureDownload> m_request;
-  std::vector<engine::AssetHandle> m_loads;
   std::vector<int> m_pendingNo;  // goal numbers whose cell is being instantiated
 };

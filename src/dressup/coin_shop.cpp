@@ -60,7 +60,6 @@ void KigaeScene::LoadCoinShopGroups() {
       n->setActive(false);
       scene->m_btnGroup[kind] = n->ref();
     };
-    m_loads.push_back(std::move(load));
   }
 }
 

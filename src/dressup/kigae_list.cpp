@@ -329,7 +329,6 @@ void KigaeList::SetTutoArrows(int kind) {
 
 void KigaeList::LoadShopGroups() {
   engine::Assets* assets = engine().service<engine::Assets>();
-  m_groupLoads.clear();
   for (const ShopGroup& group : kShopGroups) {
     if (engine::Node* old = m_loadAddressableData[group.kind].get()) {
       if (!assets || !assets->releaseInstance(old)) old->destroy();
@@ -350,7 +349,6 @@ void KigaeList::LoadShopGroups() {
       list->OnGroupArrived(kind, done);
       list->m_loadFlag |= bit;
     };
-    m_groupLoads.push_back(std::move(load));
   }
 }
 

@@ -117,5 +117,4 @@ class KigaeList : public engine::Component {
   void UpdateShare();
   void ShareFailed(const std::string& why);
 
-  std::vector<engine::AssetHandle> m_groupLoads;
 };

@@ -186,7 +186,6 @@ class KigaeScene : public ParentScene {
   void RefreshPickerAfterBuy();
   std::string ButtonNameFor(const ServerKigaeData& data) const;
 
-  std::vector<engine::AssetHandle> m_loads;
   std::vector<int> m_panelsRequested;  // title ids whose panel is being instantiated
   int m_groupsArrived = 0;
 };
