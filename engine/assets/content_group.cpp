@@ -13,6 +13,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/sha256.h"
 #include "engine/core/engine.h"
+#include "engine/core/file.h"
 #include "engine/core/log.h"
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
@@ -20,16 +21,6 @@
 namespace engine {
 namespace fs = std::filesystem;
 namespace {
-
-bool isSafeName(const std::string& name) {
-  if (name.empty() || name.size() > 128 || name[0] == '.') return false;
-  for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '.' || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 bool isHash(const std::string& h) {
   if (h.size() != 64) return false;
@@ -59,7 +50,7 @@ Record readRecord(const fs::path& file) {
     if (!f.is_object()) continue;
     std::string name = f.value("name", "");
     auto kind = assetKindFromName(f.value("kind", ""));
-    if (!isSafeName(name) || !kind) continue;
+    if (!isSafeFileName(name) || !kind) continue;
     r.files[name] = {f.value("size", uint64_t{0}), f.value("sha256", ""), *kind};
   }
   return r;
@@ -108,7 +99,7 @@ Result<std::vector<GroupFile>> parseGroupManifest(std::string_view text, const s
       return Error{"manifest of " + group + ": a file lacks name, size or sha256"};
     }
     GroupFile g{f["name"].get<std::string>(), f["size"].get<uint64_t>(), f["sha256"].get<std::string>()};
-    if (!isSafeName(g.name)) return Error{"manifest of " + group + ": unsafe file name \"" + g.name + "\""};
+    if (!isSafeFileName(g.name)) return Error{"manifest of " + group + ": unsafe file name \"" + g.name + "\""};
     if (!isHash(g.sha256)) return Error{"manifest of " + group + ": bad hash for " + g.name};
     for (const auto& o : out)
       if (o.name == g.name) return Error{"manifest of " + group + ": " + g.name + " listed twice"};
@@ -177,7 +168,7 @@ GroupHandle ContentGroups::downloadSize(const std::string& group) {
     op->done = true;
     if (op->onDone) op->onDone(*op);
   };
-  if (!isSafeName(group)) {
+  if (!isSafeFileName(group)) {
     engine_.work().postToMain([finishWith, group] { finishWith("bad group name \"" + group + "\""); });
     return op;
   }
@@ -211,7 +202,7 @@ GroupHandle ContentGroups::download(const std::string& group) {
   d->op = std::make_shared<GroupOperation>();
   d->op->group = group;
   active_.push_back(d);
-  if (!isSafeName(group)) {
+  if (!isSafeFileName(group)) {
     engine_.work().postToMain([this, d, group, alive = std::weak_ptr<bool>(alive_)] {
       if (alive.lock()) finish(d, "bad group name \"" + group + "\"");
     });
@@ -370,7 +361,7 @@ std::vector<AssetEntry> ContentGroups::entriesFor(const std::string& group,
 }
 
 bool ContentGroups::mountCached(const std::string& group) {
-  if (!isSafeName(group)) return false;
+  if (!isSafeFileName(group)) return false;
   fs::path dir = cacheRoot_ / group;
   Record record = readRecord(dir / "verified.json");
   if (!record.complete) return false;

@@ -16,4 +16,8 @@ namespace engine {
 Status replaceFile(const std::filesystem::path& path, std::span<const uint8_t> data);
 Status replaceFile(const std::filesystem::path& path, std::string_view text);
 
+// A name that is safe to use as one file name inside a folder, whoever sent it: 1 to 128 of
+// [A-Za-z0-9._-], not starting with "." (so no "..", no separators, no hidden files).
+bool isSafeFileName(std::string_view name);
+
 }  // namespace engine

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/state/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace wardrobe_test {
 

@@ -1,8 +1,8 @@
 // The contract between the game and the maker's server, kept once for both sides: the error
 // numbers, where the shop service lives, its endpoints and form fields, the reply keys both
 // sides name, the e-mail pattern, the cloud-save payload size, the progress code and the
-// content pack's name rule. Standard library only, so that the server links it without the
-// engine.
+// content pack's name rule. It needs only the engine's dependency-free base (engine::core),
+// so the server links it without the rest of the engine.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/file.h"
 
 // Error numbers of server replies. The server sends the positive ones as "ERROR_NO"; the game
 // sets the others itself (and 100 also for an HTTP error status or a reply that is not JSON).
@@ -95,10 +97,10 @@ bool looksLikeProgressCode(std::string_view s);
 // None for a code that looks like one but is not one of the four.
 std::optional<Progress> parseProgressCode(std::string_view s);
 
-// The content pack of the dress-up shop, and the rule for the names of packs and their files:
-// 1 to 128 of [A-Za-z0-9._-], not starting with ".". The server serves only such names; the
-// game stores the files under them.
+// The content pack of the dress-up shop, and the rule for the names of packs and their files
+// (the engine's safe file name): the server serves only such names; the game stores the files
+// under them.
 inline constexpr char kShopPackGroup[] = "okigae";
-bool isSafePackName(std::string_view name);
+inline bool isSafePackName(std::string_view name) { return engine::isSafeFileName(name); }
 
 }  // namespace protocol

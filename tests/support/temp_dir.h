@@ -9,7 +9,7 @@
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wardrobe-state-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "wardrobe-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
