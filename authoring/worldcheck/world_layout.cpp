@@ -35,7 +35,11 @@ class LayoutChecker {
     static const json kNone = json::array();
     for (const json& r : list.is_array() ? list : kNone) {
       const json& number = Field(r, "no");
-      const int no = number.is_number_integer() ? number.get<int>() : 0;
+      if (!number.is_number_integer()) {
+        problems_.push_back("layout: a room entry has no room number \"no\"");
+        continue;
+      }
+      const int no = number.get<int>();
       if (!world_.Find(no)) {
         problems_.push_back("layout: room " + std::to_string(no) + " is not a room of the table");
       } else if (!rooms.emplace(no, &r).second) {
