@@ -203,7 +203,7 @@ CLASS_FIELDS["BG021"] = {"m_hako", "m_card"}
 CLASS_FIELDS["BG030"] = {"m_card"}
 CLASS_FIELDS["BG068"] = {"m_card", "m_pair"}
 CLASS_FIELDS["BG071"] = {"m_marubatuAnim", "m_kind", "m_no", "m_comment", "m_btnText", "m_checkText", "m_commentNo",
-                         "m_clearFlag", "m_ossan"}
+                         "m_clearFlag", "m_ossan", "m_chara"}
 CLASS_FIELDS["BG014"] = {"m_img"}
 CLASS_FIELDS["BG047"] = {"m_hat"}
 CLASS_FIELDS["QuizBG"] = set()
@@ -374,15 +374,15 @@ def room_prefab(r):
                                  [text_node("Face", ("", "^_^", "..")[j], (0, -2), (100, 40), 28)], active=(j == 0)))
                 judges.append(f"{name}/Judge{pose}")
             kids.append(node("Comment", (-60, 170), (400, 130), [label("", 20)]))
-            kids.append(node("Cat", (-170, -120), (150, 195), [image("art/chara/chara1_body.png")],
-                             [node("Face", (0, 0), (150, 195), [image("art/chara/chara1_face1.png")])]))
+            kids.append({"prefab": "prefabs/chara1", "name": "Cat", "position": [-170, -110], "scale": 0.4})
             kids.append(node("CheckButton", (0, -210), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
                              [text_node("Text", "", (0, 2), (220, 60), 26)]))
             kids.append(node("CheckCaption", (90, -40), (260, 40), [label("", 22)]))
             fields.update({"m_marubatuAnim": marks, "m_kind": [c["kind"] for c in checks], "m_no": [c["no"] for c in checks],
                            "m_comment": f"{name}/Comment#Label", "m_btnText": f"{name}/CheckButton/Text#Label",
                            "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],
-                           "m_clearFlag": FLAG_BITS[lock["flag"]], "m_ossan": judges})
+                           "m_clearFlag": FLAG_BITS[lock["flag"]], "m_ossan": judges,
+                           "m_chara": f"{name}/Cat#OshareChara"})
     for k in [k for k in fields if k.startswith("m_") and k not in ("m_leftBg", "m_rightBg", "m_backBg")]:
         if k not in CLASS_FIELDS[cls]:
             del fields[k]
@@ -464,6 +464,9 @@ def scene():
         "m_skipImg": ["Game/Story/SkipButton/Icon#Image"],
         "m_tutoBG": "Game/Tuto",
         "m_okigaeBtn": "Game/Toolbar/OkigaeButton#Button",
+        "m_memo": "Game/Memo#Memo",
+        "m_answer": "Game/Menu/AnswerBG/Content/Answer#Answer",
+        "m_charaData": ["Game/Story/Charas/chara1#OshareChara", "Game/Story/Charas/chara2#OshareChara"],
     }], [
         node("Backdrop", (0, 0), (540, 960), [image(color=DARK)]),
         node("QuizData", (0, 120), (540, 720), [{"type": "QuizData"}], rooms),
@@ -487,11 +490,13 @@ def scene():
             node("MenuButton", (-216, 0), (72, 72), [image("art/game/game_icon_menu.png", ray=True), button(G, "MenuButtonClick")]),
             tool("MemoButton", -108, "icon_memo", "MemoButtonClick"),
             tool("WarpButton", 0, "icon_warp", "OnWarpButton"),
-            tool("OkigaeButton", 108, "icon_okigae", "OnOkigaeButton"),
+            tool("OkigaeButton", 108, "icon_okigae", "OnStart", target="Game/KigaeList#KigaeList", arg=True),
             tool("HintButton", 216, "icon_hint", "OnClickHintButton", active=False),
         ]),
         node("Tuto", (108, -300), (300, 120), [image("art/game/game_bubble.png")],
              [node("Text", (0, 10), (270, 80), [label("", 20)])], active=False),
+        {"prefab": "prefabs/KigaeList", "name": "KigaeList"},
+        {"prefab": "prefabs/Memo", "name": "Memo"},
         node("ClickNG", (0, 0), (540, 960), [image(color="#00000000", ray=True)], active=False),
         node("DetailWindow", (0, 120), (496, 420), [{"type": "Animator", "controller": "anim/DetailWindow.controller.json"},
                                                     {"type": "DetailWindow", "m_itemParent": "Game/DetailWindow/Panel/Pictures"},
@@ -525,8 +530,8 @@ def scene():
     return {"nodes": [camera, game]}
 
 
-def tool(name, x, icon, method, active=True):
-    return node(name, (x, 8), (64, 64), [image(f"art/game/game_{icon}.png", ray=True), button(G, method)],
+def tool(name, x, icon, method, active=True, target=G, arg=None):
+    return node(name, (x, 8), (64, 64), [image(f"art/game/game_{icon}.png", ray=True), button(target, method, arg)],
                 [node("Text", (0, -40), (104, 20), [label("", 15, CREAM, "Center", False)])], active=active)
 
 

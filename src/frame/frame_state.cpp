@@ -14,12 +14,9 @@ nlohmann::json StateJson(engine::Engine* e) {
   MainSceneClass* root = n ? n->getComponent<MainSceneClass>() : nullptr;
   out["scene"] = root ? root->m_scene : "";
   out["nextScene"] = root ? root->m_nextScene : "";
-  // Each screen controller at a scene root adds its own keys.
-  if (e)
-    for (engine::Scene* scene : e->scenes().scenes())
-      for (const auto& top : scene->roots())
-        for (const auto& c : top->components())
-          if (auto* screen = dynamic_cast<const ParentScene*>(c.get())) screen->DumpState(out);
+  if (engine::Scene* screen = root && e ? e->scenes().find(root->m_scene) : nullptr)
+    for (const auto& node : screen->roots())
+      if (const ParentScene* controller = node->getComponent<ParentScene>()) controller->AddStateJson(out);
   return out;
 }
 

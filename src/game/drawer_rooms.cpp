@@ -17,13 +17,13 @@ void Show(engine::Node* n, bool visible) {
   if (n) n->setActive(visible);
 }
 
-worldcheck::Play CurrentPlay() {
-  return game_facts::SecondPlay() ? worldcheck::Play::Second : worldcheck::Play::First;
+facts::Play CurrentPlay() {
+  return game_facts::SecondPlay() ? facts::Play::Second : facts::Play::First;
 }
 
 FLAG_ID LockFlag(int lockRoom) {
-  const worldcheck::FactLock* lock = game_facts::Lock(lockRoom);
-  return lock ? game_facts::Flag(lock->flag) : FLAG_ID_NON;
+  const facts::Lock* lock = facts::FindLock(lockRoom);
+  return lock ? lock->flag : FLAG_ID_NON;
 }
 
 }  // namespace
@@ -43,10 +43,10 @@ void DrawerRoom::StartDraw() {
     Show(At(m_hikidashiCard, i), second);
   }
   // Both plays' locks are checked in every play, first play first.
-  for (worldcheck::Play play : {worldcheck::Play::First, worldcheck::Play::Second})
-    for (const worldcheck::FactDrawer* d : game_facts::Drawers(Room(), play)) {
+  for (facts::Play play : {facts::Play::First, facts::Play::Second})
+    for (const facts::Drawer* d : game_facts::Drawers(Room(), play)) {
       if (!d || d->lock == 0) continue;
-      FLAG_ID clear = LockFlag(d->lock), open = game_facts::Flag(d->openFlag);
+      FLAG_ID clear = LockFlag(d->lock), open = d->openFlag;
       if (GlobalData::IsFlag(clear) && !GlobalData::IsFlag(open))
         m_hikidashiData[size_t(d->drawer)].SetAutoOpen(d->drawer + 1);
     }
@@ -59,7 +59,7 @@ void DrawerRoom::update(float dt) {
   auto drawers = game_facts::Drawers(Room(), CurrentPlay());
   GLOBAL_SE_DEFINE se = Shelf() ? GLOBAL_SE_TANA_OPEN_NO : GLOBAL_SE_HIKIDASHI_OPEN_NO;
   for (size_t i = 0; i < m_hikidashiData.size(); ++i) {
-    FLAG_ID open = i < drawers.size() && drawers[i] ? game_facts::Flag(drawers[i]->openFlag) : FLAG_ID_NON;
+    FLAG_ID open = i < drawers.size() && drawers[i] ? drawers[i]->openFlag : FLAG_ID_NON;
     m_hikidashiData[i].Update(*scene, At(m_hikidashi, i), open, se, dt);
   }
 }
@@ -73,8 +73,8 @@ void DrawerRoom::OnClick(int no) {
     return;
   }
   if (size_t(no) >= m_hikidashiData.size()) return;
-  const worldcheck::FactDrawer* mine = drawers[size_t(no)];
-  if (!mine || game_facts::Flag(mine->itemFlag) == FLAG_ID_NON) return;  // unused in this play
+  const facts::Drawer* mine = drawers[size_t(no)];
+  if (!mine || mine->itemFlag == FLAG_ID_NON) return;  // unused in this play
   bool second = game_facts::SecondPlay();
   bool decide = false;
   for (size_t i = 0; i < drawers.size(); ++i) {
@@ -86,7 +86,7 @@ void DrawerRoom::OnClick(int no) {
     }
     int item = second ? GameMainScene::ITEM_ID_CARD : game_facts::ItemId(mine->item);
     decide = m_hikidashiData[i].Hikidashi(
-        *scene, no + 1, game_facts::Flag(mine->itemFlag), game_facts::Flag(mine->openFlag),
+        *scene, no + 1, mine->itemFlag, mine->openFlag,
         second ? At(m_hikidashiCard, i) : At(m_hikidashiItem, i), At(m_hikidashi, i), item,
         Shelf() ? GLOBAL_SE_TANA_OPEN_NO : GLOBAL_SE_HIKIDASHI_OPEN_NO,
         Shelf() ? GLOBAL_SE_TANA_CLOSE_NO : GLOBAL_SE_HIKIDASHI_CLOSE_NO, 0, mine->lock, {}, nullptr, 0);

@@ -1,62 +1,48 @@
 #include "src/game/game_facts.h"
 
 #include <algorithm>
-#include <string>
+#include <iterator>
 
 #include "src/state/global_data.h"
 
 namespace game_facts {
 
-FLAG_ID Flag(std::string_view name) {
-  if (name.empty()) return FLAG_ID_NON;
-  return FlagIdFromName("FLAG_ID_" + std::string(name)).value_or(FLAG_ID_NON);
-}
-
-std::vector<FLAG_ID> Flags(const worldcheck::FlagList& names) {
-  std::vector<FLAG_ID> out;
-  for (std::string_view n : names)
-    if (!n.empty()) out.push_back(Flag(n));
-  return out;
-}
-
 bool SecondPlay() { return GlobalData::IsFlag(FLAG_ID_CLEAR); }
 
-const worldcheck::FactLock* Lock(int room) {
-  for (const auto& l : worldcheck::LockFacts())
-    if (l.room == room) return &l;
-  return nullptr;
-}
+facts::Play CurrentPlay() { return SecondPlay() ? facts::Play::Second : facts::Play::First; }
 
-const worldcheck::FactDoor* Door(int room) {
-  for (const auto& d : worldcheck::DoorFacts())
+std::vector<FLAG_ID> Flags(const facts::FlagSet& set) { return {set.begin(), set.end()}; }
+
+const facts::Door* Door(int room) {
+  for (const auto& d : facts::Doors())
     if (d.room == room) return &d;
   return nullptr;
 }
 
 int DrawerCount(int room) {
   int count = 0;
-  for (const auto& d : worldcheck::DrawerFacts())
+  for (const auto& d : facts::Drawers())
     if (d.room == room) count = std::max(count, d.drawer + 1);
   return count;
 }
 
-std::vector<const worldcheck::FactDrawer*> Drawers(int room, worldcheck::Play play) {
-  std::vector<const worldcheck::FactDrawer*> out(size_t(DrawerCount(room)), nullptr);
-  for (const auto& d : worldcheck::DrawerFacts())
+std::vector<const facts::Drawer*> Drawers(int room, facts::Play play) {
+  std::vector<const facts::Drawer*> out(size_t(DrawerCount(room)), nullptr);
+  for (const auto& d : facts::Drawers())
     if (d.room == room && d.play == play) out[size_t(d.drawer)] = &d;
   return out;
 }
 
 std::vector<FLAG_ID> Marks(int room, std::string_view field) {
-  for (const auto& m : worldcheck::MarkFacts())
+  for (const auto& m : facts::MarkLists())
     if (m.room == room && m.field == field) return Flags(SecondPlay() ? m.second : m.first);
   return {};
 }
 
 int ItemId(std::string_view name) {
   static constexpr std::string_view kNames[] = {
-      "ITEM_ID_HUKU1", "ITEM_ID_HUKU2",  "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
-      "ITEM_ID_ZUBON3", "ITEM_ID_HAT",   "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
+      "ITEM_ID_HUKU1",  "ITEM_ID_HUKU2", "ITEM_ID_HUKU3",  "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
+      "ITEM_ID_ZUBON3", "ITEM_ID_HAT",   "ITEM_ID_MAFURA", "ITEM_ID_FISH",   "ITEM_ID_OUKAN",
       "ITEM_ID_KUBIWA", "ITEM_ID_SWORD", "ITEM_ID_CARD"};
   for (size_t i = 0; i < std::size(kNames); ++i)
     if (kNames[i] == name) return int(i) + 1;

@@ -10,7 +10,6 @@
 #include "engine/core/node.h"
 #include "engine/core/types.h"
 #include "src/game/detail_window.h"
-#include "src/game/game_parts.h"
 #include "src/game/item_list.h"
 #include "src/game/quiz_bg.h"
 #include "src/game/quiz_data.h"
@@ -18,6 +17,11 @@
 #include "src/net/tev_acount.h"
 #include "src/script/tev_script.h"
 #include "src/state/global_data.h"
+#include "src/dressup/oshare_chara.h"
+#include "src/tools/answer.h"
+#include "src/tools/hint.h"
+#include "src/tools/memo.h"
+#include "src/tools/memo_file.h"
 #include "src/tools/menu.h"
 
 namespace {
@@ -57,6 +61,12 @@ struct RoomTrigger {
 };
 constexpr RoomTrigger kRoomTriggers[] = {
     {43, 4, FLAG_ID_SCRIPT_004}, {34, 3, FLAG_ID_SCRIPT_003}, {27, 2, FLAG_ID_SCRIPT_002}};
+
+// A page file of another size than its page was not written for this pad (another pad size, a
+// damaged file): the page stays blank.
+bool ApplyMemoFile(const std::vector<uint8_t>& bytes, MemoPixels& page) {
+  return !page.empty() && bytes.size() == page.size() * 3 && ReadMemoFile(bytes, page);
+}
 
 // Warp groups 1 to 3 and the script flag that shows each.
 constexpr FLAG_ID kWarpGroupFlags[] = {FLAG_ID_SCRIPT_002, FLAG_ID_SCRIPT_003, FLAG_ID_SCRIPT_004};
@@ -146,11 +156,11 @@ void GameMainScene::ServiceSaves() {
     return;
   }
   if (!m_saveMemoData) return;
-  GameMemoPages* memo = Memo();
-  std::vector<engine::Color>* page = memo ? memo->GetBuffer(m_memoSaveNo) : nullptr;
+  Memo* memo = m_memo.get();
+  MemoPixels* page = memo ? memo->GetBuffer(m_memoSaveNo) : nullptr;
   if (page) {
     m_memoFile = std::make_unique<TevFile>();
-    m_memoFile->SaveFileData(MemoFileName(m_memoSaveNo), MemoBytes(*page));
+    m_memoFile->SaveFileData(MemoFileName(m_memoSaveNo), MemoFileBytes(*page));
   }
   if (++m_memoSaveNo >= MEMO_MAX) {
     m_saveMemoData = false;
@@ -164,10 +174,12 @@ void GameMainScene::StepStartUp() {
       if (QuizData* quiz = m_quiz.get()) quiz->SetScene(*this);
       if (ItemList* list = m_itemList.get()) list->SetScene(*this);
       if (DetailWindow* window = m_detailWindow.get()) window->SetScene(*this);
+      if (Memo* memo = m_memo.get()) memo->SetScene(*this);
+      if (Answer* answer = m_answer.get()) answer->SetScene(*this);
       // The answer content is the viewer's: without a viewer there is nothing to load it for.
       std::string key = GlobalData::IsFlag(FLAG_ID_CLEAR) ? "Answer2" : "Answer1";
       engine::Assets* assets = engine().service<engine::Assets>();
-      if (assets && Answer()) m_answerLoad = assets->instantiate(key, &m_answer->node());
+      if (assets && m_answer) m_answerLoad = assets->instantiate(key, &m_answer->node());
       else m_answerDone = true;
       m_cardNum = GlobalData::GetCardNum();
       Show(m_card, GlobalData::IsFlag(FLAG_ID_CLEAR));
@@ -190,13 +202,13 @@ void GameMainScene::StepStartUp() {
                             m_answerLoad->error);
         } else if (engine::Node* content = m_answerLoad->instance.get()) {
           m_answerObject = content->ref();
-          if (GameAnswerViewer* viewer = Answer()) viewer->SetAnswerSub(*content);
+          if (Answer* viewer = m_answer.get()) viewer->SetAnswerSub(*content);
         }
       }
       if (!m_memoFile->IsEnd() || !m_answerDone) return;
-      GameMemoPages* memo = Memo();
-      std::vector<engine::Color>* page = memo ? memo->GetBuffer(m_memoSaveNo) : nullptr;
-      if (page && m_memoFile->GetData() && !ApplyMemoBytes(*m_memoFile->GetData(), *page))
+      Memo* memo = m_memo.get();
+      MemoPixels* page = memo ? memo->GetBuffer(m_memoSaveNo) : nullptr;
+      if (page && m_memoFile->GetData() && !ApplyMemoFile(*m_memoFile->GetData(), *page))
         engine::log::warn("game: ", MemoFileName(m_memoSaveNo), " does not fit its page; the page stays blank");
       if (m_memoSaveNo < MEMO_MAX - 1) {
         ++m_memoSaveNo;
@@ -305,7 +317,7 @@ void GameMainScene::ToTitle() {
 
 void GameMainScene::StartScript(int no) {
   for (const auto& c : m_charaData)
-    if (auto* chara = dynamic_cast<GameDressedChara*>(c.get())) chara->SetOshare(true);
+    if (OshareChara* chara = c.get()) chara->SetOshare(true);
   m_scriptNo = no;
   m_phase = GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE;
 }
@@ -400,7 +412,7 @@ void GameMainScene::ChangeBG(int no) {
     if (no == t.room && !GlobalData::IsFlag(t.seen)) StartScript(t.script);
 }
 
-void GameMainScene::DumpState(nlohmann::json& state) const {
+void GameMainScene::AddStateJson(nlohmann::json& state) const {
   QuizData* quiz = m_quiz.get();
   state["bgNo"] = quiz ? quiz->GetBgNo() : 0;
   state["phase"] = m_phase;
@@ -429,9 +441,7 @@ void GameMainScene::SetLeftButtonActive(bool active) { Show(m_leftButton, active
 void GameMainScene::SetRightButtonActive(bool active) { Show(m_rightButton, active); }
 void GameMainScene::SetBackButtonActive(bool active) { Show(m_backButton, active); }
 
-void GameMainScene::SetHintBtn(int bgNo) {
-  Show(m_hintButton, std::find(m_hintBGNo.begin(), m_hintBGNo.end(), bgNo) != m_hintBGNo.end());
-}
+void GameMainScene::SetHintBtn(int bgNo) { Show(m_hintButton, IsHintRoom(m_hintBGNo, bgNo)); }
 
 void GameMainScene::OnLRButtonClick(bool left) {
   if (QuizData* quiz = m_quiz.get()) quiz->OnLRButtonClick(left);
@@ -493,9 +503,6 @@ void GameMainScene::UnsetItemList(int id) {
 // ---------------------------------------------------------------------------------------------
 // Tools
 
-GameMemoPages* GameMainScene::Memo() const { return dynamic_cast<GameMemoPages*>(m_memo.get()); }
-GameAnswerViewer* GameMainScene::Answer() const { return dynamic_cast<GameAnswerViewer*>(m_answer.get()); }
-
 void GameMainScene::StartMemoSave() {
   m_saveMemoData = true;
   m_memoSaveNo = 0;
@@ -508,20 +515,13 @@ void GameMainScene::MenuButtonClick() {
 
 void GameMainScene::MemoButtonClick() {
   KetteiSePlay();
-  if (GameMemoPages* memo = Memo()) memo->MemoStart(m_quiz ? m_quiz->GetBgNo() : 0);
+  if (Memo* memo = m_memo.get()) memo->MemoStart(m_quiz ? m_quiz->GetBgNo() : 0);
 }
 
-void GameMainScene::OnClickHintButton() {
-  if (GameAnswerViewer* viewer = Answer()) viewer->OnClickHintButton();
-}
+void GameMainScene::OnClickHintButton() { ShowHint(*this, m_hintBGNo, m_quiz ? m_quiz->GetBgNo() : 0); }
 
 void GameMainScene::AnswerStart() {
-  if (GameAnswerViewer* viewer = Answer()) viewer->AnswerStart();
-}
-
-void GameMainScene::OnOkigaeButton() {
-  // The in-game outfit list binds its own opening to this button; the scene only sounds it.
-  KetteiSePlay();
+  if (Answer* viewer = m_answer.get()) viewer->Open();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -550,34 +550,6 @@ void GameMainScene::OnWarp(int no) {
   KetteiSePlay();
   ChangeBG(no);
   Show(m_warpBG, false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Memo files
-
-std::string GameMainScene::MemoFileName(int page) { return "memo" + std::to_string(page) + ".bin"; }
-
-std::vector<uint8_t> GameMainScene::MemoBytes(const std::vector<engine::Color>& page) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(page.size() * 3);
-  auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255); };
-  for (const engine::Color& c : page) {
-    bytes.push_back(channel(c.r));
-    bytes.push_back(channel(c.g));
-    bytes.push_back(channel(c.b));
-  }
-  return bytes;
-}
-
-bool GameMainScene::ApplyMemoBytes(const std::vector<uint8_t>& bytes, std::vector<engine::Color>& page) {
-  // A file of another size was not written for this page (another pad size, a damaged file).
-  if (page.empty() || bytes.size() != page.size() * 3) return false;
-  for (size_t i = 0; i < page.size(); ++i) {
-    page[i].r = bytes[i * 3] / 255.0f;
-    page[i].g = bytes[i * 3 + 1] / 255.0f;
-    page[i].b = bytes[i * 3 + 2] / 255.0f;
-  }
-  return true;
 }
 
 WARDROBE_COMPONENT(GameMainScene, "GameMainScene") {
@@ -626,7 +598,6 @@ WARDROBE_COMPONENT(GameMainScene, "GameMainScene") {
   t.method("OnScriptSkip", &GameMainScene::OnScriptSkip);
   t.method("OnScriptSkipDown", &GameMainScene::OnScriptSkipDown);
   t.method("OnScriptSkipUp", &GameMainScene::OnScriptSkipUp);
-  t.method("OnOkigaeButton", &GameMainScene::OnOkigaeButton);
   t.method("ToTitle", &GameMainScene::ToTitle);
   t.method("ChangeBG", &GameMainScene::ChangeBG);
   t.method("StartGameSave", &GameMainScene::StartGameSave);

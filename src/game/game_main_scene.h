@@ -27,8 +27,11 @@
 #include "engine/ui/scroll_view.h"
 #include "src/frame/parent_scene.h"
 
+class Answer;
 class DetailWindow;
 class ItemList;
+class Memo;
+class OshareChara;
 class QuizData;
 class QuizBG;
 class TevScript;
@@ -80,7 +83,7 @@ class GameMainScene : public ParentScene {
   engine::Ref<engine::Node> m_storyLayer;  // shown while a script plays (the script's node if none)
   std::vector<engine::Ref<TevScriptChara>> m_chara;
   std::vector<engine::Ref<engine::Node>> m_scriptBg;
-  engine::Ref<engine::Component> m_memo;  // implements GameMemoPages
+  engine::Ref<Memo> m_memo;
   engine::Ref<QuizData> m_quiz;
   engine::Ref<engine::Node> m_clickNgObject;
   engine::Ref<engine::Label> m_infoText;
@@ -88,7 +91,7 @@ class GameMainScene : public ParentScene {
   engine::Ref<engine::Label> m_cardNumText;
   engine::Ref<engine::Node> m_scriptMaskBG;
   engine::Ref<engine::Image> m_scriptMask;
-  engine::Ref<engine::Component> m_answer;  // implements GameAnswerViewer
+  engine::Ref<Answer> m_answer;
   engine::Ref<engine::Node> m_hintButton;
   engine::Ref<engine::Node> m_warpBG;
   std::vector<engine::Ref<engine::Node>> m_warpButtonGroup;
@@ -96,7 +99,7 @@ class GameMainScene : public ParentScene {
   engine::Ref<engine::ScrollView> m_warpScroll;
   engine::Ref<QuizBG> m_resetBG2_1, m_resetBG2_2, m_resetBG2_3;
   std::vector<engine::Ref<engine::Image>> m_skipImg;
-  std::vector<engine::Ref<engine::Component>> m_charaData;  // implement GameDressedChara
+  std::vector<engine::Ref<OshareChara>> m_charaData;
   engine::Ref<engine::Node> m_tutoBG;
   engine::Ref<engine::Button> m_okigaeBtn;
 
@@ -150,7 +153,7 @@ class GameMainScene : public ParentScene {
   bool IsScriptPlaying() const { return m_phase >= GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE; }
   int ScriptCondValue() const override { return 0; }
   // "bgNo" (the room on screen) and "phase".
-  void DumpState(nlohmann::json& state) const override;
+  void AddStateJson(nlohmann::json& state) const override;
   int RoomCount() const;
 
   // Bound in the scene.
@@ -166,15 +169,7 @@ class GameMainScene : public ParentScene {
   void OnScriptSkip();
   void OnScriptSkipDown();
   void OnScriptSkipUp();
-  void OnOkigaeButton();
 
-  // The memo file of a page and the page's pixels as stored: 3 bytes per pixel (red, green,
-  // blue, each the channel times 255 truncated), in buffer order.
-  static std::string MemoFileName(int page);
-  static std::vector<uint8_t> MemoBytes(const std::vector<engine::Color>& page);
-  // Fills red, green and blue of `page` from `bytes`; false (page untouched) when the bytes
-  // are not exactly 3 per pixel or the page is empty.
-  static bool ApplyMemoBytes(const std::vector<uint8_t>& bytes, std::vector<engine::Color>& page);
   // "ST_INFO_" + the number in 3 digits (above 999: 999).
   static std::string InfoStringId(int no);
 
@@ -194,8 +189,6 @@ class GameMainScene : public ParentScene {
   void SetCardText();
   void ShowWarpGroups();
   void ShowStory(bool visible);
-  class GameMemoPages* Memo() const;
-  class GameAnswerViewer* Answer() const;
 
   std::unique_ptr<TevFile> m_memoFile;  // the memo page job (read at start, then writes)
   engine::AssetHandle m_answerLoad;

@@ -6,7 +6,7 @@
 #include "engine/core/types.h"
 #include "src/game/game_facts.h"
 #include "src/game/game_main_scene.h"
-#include "src/game/game_parts.h"
+#include "src/dressup/oshare_chara.h"
 #include "src/state/global_data.h"
 
 namespace {
@@ -22,9 +22,9 @@ int QuizLockRoom::Room() const { return type() ? game_facts::RoomOfClass(type()-
 
 void QuizLockRoom::StartDraw() {
   QuizBG::StartDraw();
-  const worldcheck::FactLock* lock = game_facts::Lock(Room());
+  const facts::Lock* lock = facts::FindLock(Room());
   if (!lock) return;
-  using worldcheck::Device;
+  using facts::Device;
   if (lock->device == Device::Taps) {
     if (!m_renzoku) m_renzoku = std::make_unique<QuizRenzokuData>(lock->compared);
     return;
@@ -34,7 +34,7 @@ void QuizLockRoom::StartDraw() {
       m_select = std::make_unique<QuizSelectData>(m_img);
     } else if (lock->device == Device::Letters) {
       std::vector<std::string> symbols;
-      for (std::string_view s : worldcheck::LetterSymbols()) symbols.emplace_back(s);
+      for (std::string_view s : facts::LetterSymbols()) symbols.emplace_back(s);
       m_select = std::make_unique<QuizSelectData>(m_text, std::move(symbols));
     } else {
       m_select = std::make_unique<QuizSelectData>(m_text);
@@ -49,9 +49,9 @@ void QuizLockRoom::NumberReset() {
 }
 
 bool QuizLockRoom::IsAnswer() const {
-  const worldcheck::FactLock* lock = game_facts::Lock(Room());
+  const facts::Lock* lock = facts::FindLock(Room());
   if (!lock) return false;
-  FLAG_ID needed = game_facts::Flag(lock->requires_);
+  FLAG_ID needed = lock->requires_;
   if (needed != FLAG_ID_NON && !GlobalData::IsFlag(needed)) return false;
   size_t n = size_t(lock->compared);
   const std::vector<int>* state = m_renzoku ? &m_renzoku->m_num : m_select ? &m_select->m_num : nullptr;
@@ -79,9 +79,9 @@ void QuizLockRoom::update(float dt) {
   m_timer += dt;
   if (m_timer < kSolveWait) return;
   m_ok = false;
-  const worldcheck::FactLock* lock = game_facts::Lock(Room());
+  const facts::Lock* lock = facts::FindLock(Room());
   if (!lock) return;
-  GlobalData::SetFlag(game_facts::Flag(lock->flag));
+  GlobalData::SetFlag(lock->flag);
   scene->ChangeBG(lock->to);  // the input block stays until the drawer or door there has opened
 }
 
@@ -162,7 +162,7 @@ void BG071::OnClick() {
   GameMainScene* scene = Scene();
   if (!scene || m_phase != 0) return;
   m_phase = 1;
-  if (auto* chara = dynamic_cast<GameDressedChara*>(m_chara.get())) chara->SetOshare(true);
+  if (OshareChara* chara = m_chara.get()) chara->SetOshare(true);
   if (engine::Animator* anim = m_charaAnim.get()) anim->SetBool("Start", true);
   scene->KetteiSePlay();
   scene->ClickNG(true);

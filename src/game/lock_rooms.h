@@ -15,6 +15,8 @@
 #include "src/game/quiz_bg.h"
 #include "src/game/quiz_devices.h"
 
+class OshareChara;
+
 class QuizLockRoom : public QuizBG {
  public:
   static constexpr float kSolveWait = 1.0f;
@@ -71,7 +73,7 @@ class BG071 : public QuizBG {
   int m_commentNo = 1;
   FLAG_ID m_clearFlag = FLAG_ID_NON;
   engine::Ref<engine::Animator> m_charaAnim;
-  engine::Ref<engine::Component> m_chara;  // a GameDressedChara
+  engine::Ref<OshareChara> m_chara;
   std::vector<engine::Ref<engine::Node>> m_ossan;
   bool m_ok = false;
   float m_timer = 0;

@@ -12,7 +12,7 @@ void Show(const engine::Ref<engine::Node>& n, bool visible) {
   if (engine::Node* node = n.get()) node->setActive(visible);
 }
 
-bool Closed(const worldcheck::FactCondition& c) {
+bool Closed(const facts::Condition& c) {
   if (c.never) return false;
   std::vector<FLAG_ID> flags = game_facts::Flags(game_facts::SecondPlay() ? c.second : c.first);
   if (flags.empty()) return false;
@@ -51,7 +51,7 @@ void NavigationRoom::ActiveAfterDraw() {
 
 bool NavigationHotspot(GameMainScene& scene, int room, int index,
                        const std::vector<engine::Ref<engine::Node>>& curtains) {
-  for (const worldcheck::FactHotspot& h : worldcheck::NavigationFacts()) {
+  for (const facts::Hotspot& h : facts::Navigation()) {
     if (h.room != room || (h.index != index && !(h.index == -1 && index <= 0))) continue;
     if (Closed(h.closed)) return true;
     if (h.curtain >= 0) {
@@ -63,7 +63,7 @@ bool NavigationHotspot(GameMainScene& scene, int room, int index,
       }
       if (h.to == 0) return true;
     }
-    bool alt = !h.altFlag.empty() && GlobalData::IsFlag(game_facts::Flag(h.altFlag));
+    bool alt = h.altFlag != FLAG_ID_NON && GlobalData::IsFlag(h.altFlag);
     scene.ChangeBG(alt ? h.altTo : h.to);
     scene.KetteiSePlay();
     return true;
@@ -83,18 +83,18 @@ void NavigationRoom::OnClick(int no) {
 
 void DoorRoom::StartDraw() {
   NavigationRoom::StartDraw();
-  const worldcheck::FactDoor* door = game_facts::Door(Room());
+  const facts::Door* door = game_facts::Door(Room());
   if (!door) return;
   std::vector<engine::Ref<engine::Node>> mark(m_q.begin(), m_q.begin() + std::min<std::ptrdiff_t>(1, std::ssize(m_q)));
-  SetQuizMarks(mark, {game_facts::Flag(door->lockFlag)});
-  FLAG_ID doorFlag = game_facts::Flag(door->flag);
+  SetQuizMarks(mark, {door->lockFlag});
+  FLAG_ID doorFlag = door->flag;
   if (GlobalData::IsFlag(doorFlag)) {
     SetDrawObject(m_door.get());
     return;
   }
   Show(m_door, false);
   GameMainScene* scene = Scene();
-  if (!scene || !GlobalData::IsFlag(game_facts::Flag(door->lockFlag))) return;
+  if (!scene || !GlobalData::IsFlag(door->lockFlag)) return;
   scene->SEPlay(GLOBAL_SE_DOOR_OPEN_NO);
   scene->ClickNG(true);
   StartUseItem(std::make_unique<UseItem>(std::string(door->trigger), 0, doorFlag, 0, nullptr, 0.5f, true));
@@ -141,9 +141,9 @@ void DoorRoom::ActiveAfterDraw() {
 
 void DoorRoom::OnClick(int no) {
   GameMainScene* scene = Scene();
-  const worldcheck::FactDoor* door = game_facts::Door(Room());
+  const facts::Door* door = game_facts::Door(Room());
   if (!scene || !door) return;
-  bool open = GlobalData::IsFlag(game_facts::Flag(door->flag));
+  bool open = GlobalData::IsFlag(door->flag);
   if (Room() == 27) return NavigationRoom::OnClick(no);
   if (Room() != 16) {
     scene->ChangeBG(open ? door->to : door->lock);

@@ -9,6 +9,7 @@
 #include "src/net/tev_acount.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
+#include "src/tools/scene_call.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ void Show(const engine::Ref<engine::Node>& node, bool visible) {
 
 void SetUsable(const engine::Ref<engine::Button>& button, bool usable) {
   if (engine::Button* b = button.get()) b->SetInteractable(usable);
-}
-
-// The game scene's answer viewer and its way back to the title live in another subsystem that
-// itself links this one; they are reached through the no-argument methods its type registers.
-bool CallBound(engine::Component* target, const char* method) {
-  if (!target || !target->type()) return false;
-  const engine::MethodInfo* m = target->type()->findMethod(method);
-  if (!m || m->arg != engine::ArgKind::None) return false;
-  m->invoke(*target, {});
-  return true;
 }
 
 std::string MenuId(int number) { return "ST_MENU0" + std::to_string(number); }

@@ -13,7 +13,7 @@
 #include "engine/platform/paths.h"
 #include "src/net/tev_acount.h"
 #include "tests/support/server_process.h"
-#include "tests/state/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/title/title_fixture.h"
 
 class AccountTest : public TitleTest {

@@ -8,6 +8,8 @@
 #include "engine/app/app.h"
 #include "engine/input/input.h"
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,17 +17,15 @@ namespace {
 class AppLoop : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("wardrobe-app-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir / "assets/scenes");
     std::ofstream(dir / "assets/scenes/Empty.json") << R"({"nodes": [{"name": "Root"}]})";
     options.headless = true;
     options.assetDir = dir / "assets";
     options.dataDir = dir / "data";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir;
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
   engine::AppOptions options;
 };
 

@@ -15,19 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class ShippedContent : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("wardrobe-content-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   // The stems of the built asset folder's files (scenes, prefabs).
   static std::vector<std::string> shipped(const std::string& folder) {
     std::vector<std::string> names;
@@ -53,7 +48,8 @@ class ShippedContent : public ::testing::Test {
       EXPECT_FALSE(line.starts_with("[error]") || line.starts_with("[warning] assets:")) << line;
   }
 
-  fs::path dir;
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(ShippedContent, EverySceneLoadsAsTheRoot) {

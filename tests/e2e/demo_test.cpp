@@ -8,6 +8,8 @@
 
 #include "engine/render/render.h"
 
+#include "tests/support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,12 +21,6 @@ struct PlayResult {
 
 class Demo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("wardrobe-demo-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   PlayResult play(const std::string& script) {
     std::ofstream(dir / "script.txt") << script;
@@ -36,7 +32,8 @@ class Demo : public ::testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, err.str()};
   }
 
-  fs::path dir;
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(Demo, ButtonListAndFieldRespondToThePlayer) {

@@ -6,38 +6,21 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/game/game_parts.h"
+#include "src/tools/memo.h"
+#include "src/tools/memo_file.h"
 #include "src/script/tev_script.h"
 #include "src/state/tev_language.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
 
-// A memo pad of 4 x 2 pixels per page, standing in for the real pad.
-class TestMemo : public engine::Component, public GameMemoPages {
- public:
-  std::array<std::vector<engine::Color>, GameMainScene::MEMO_MAX> pages;
-  int setBuffer = 0;
-  TestMemo() {
-    for (auto& p : pages) p.assign(8, engine::Color{1, 1, 1, 1});
-  }
-  std::vector<engine::Color>* GetBuffer(int no) override {
-    return no >= 0 && no < int(pages.size()) ? &pages[size_t(no)] : nullptr;
-  }
-  void SetBuffer() override { ++setBuffer; }
-  void MemoStart(int) override {}
-};
-
 class StartupTest : public GameSceneTest {
  protected:
-  // Enters the game with a stand-in memo pad wired before the pages are read.
-  TestMemo* StartWithMemo() {
+  Memo* StartWithMemo() {
     SaveProgress({FLAG_ID_SCRIPT_001}, 1);
     StartGame();
-    auto* memo = Game()->node().addComponent<TestMemo>();
-    Game()->m_memo = memo->ref<engine::Component>();
     EXPECT_TRUE(UntilFreePlay());
-    return memo;
+    return Game()->m_memo.get();
   }
   int32_t Call(int no, std::vector<int32_t> args) {
     TevScript* script = Game()->m_script.get();
@@ -49,24 +32,32 @@ class StartupTest : public GameSceneTest {
 };
 
 TEST_F(StartupTest, MemoPagesLoadFromFilesOfTheirSizeOnlyAndStartUpGoesOn) {
-  std::vector<uint8_t> good(24);
-  for (size_t i = 0; i < good.size(); ++i) good[i] = uint8_t(i * 10);
+  // The pad's page size, from a first run without files.
+  Memo* probe = StartWithMemo();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_NE(probe->GetBuffer(0), nullptr);
+  const MemoPixels blank = *probe->GetBuffer(0);
+  const size_t size = blank.size() * 3;
+  eng.reset();
+  Clear();
+  std::vector<uint8_t> good(size);
+  for (size_t i = 0; i < good.size(); ++i) good[i] = uint8_t(i * 7);
   WriteFile("memo0.bin", good);
-  WriteFile("memo1.bin", std::vector<uint8_t>(23, 7));  // short
-  WriteFile("memo2.bin", std::vector<uint8_t>(25, 7));  // long
+  WriteFile("memo1.bin", std::vector<uint8_t>(size - 1, 7));  // short
+  WriteFile("memo2.bin", std::vector<uint8_t>(size + 3, 7));  // long
   std::filesystem::create_directory(data.path() / "memo3.bin");  // unreadable
-  TestMemo* memo = StartWithMemo();
-  EXPECT_FLOAT_EQ(memo->pages[0][1].r, 30 / 255.0f);
-  EXPECT_FLOAT_EQ(memo->pages[0][7].b, 230 / 255.0f);
-  EXPECT_FLOAT_EQ(memo->pages[0][0].a, 1);  // alpha is not stored
-  for (int page : {1, 2, 3}) EXPECT_FLOAT_EQ(memo->pages[size_t(page)][0].r, 1) << page;
-  EXPECT_EQ(memo->setBuffer, 1);
+  Memo* memo = StartWithMemo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(MemoFileBytes(*memo->GetBuffer(0)), good);
+  for (int page : {1, 2, 3}) EXPECT_TRUE(*memo->GetBuffer(page) == blank) << page;
   EXPECT_EQ(BgNo(), 1);
 }
 
 TEST_F(StartupTest, AProgressSaveAskedWhileMemoPagesAreWrittenGoesBeforeTheNextPage) {
-  TestMemo* memo = StartWithMemo();
-  memo->pages[4][0] = {0.5f, 0.25f, 1, 1};
+  Memo* memo = StartWithMemo();
+  ASSERT_NE(memo, nullptr);
+  MemoPixels& page4 = *memo->GetBuffer(4);
+  page4[0] = page4[0] ^ 0x00ffffffu;
   Game()->StartMemoSave();
   Frame();  // page 0 starts
   GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);
@@ -75,11 +66,7 @@ TEST_F(StartupTest, AProgressSaveAskedWhileMemoPagesAreWrittenGoesBeforeTheNextP
   EXPECT_LE(Game()->m_memoSaveNo, 2);  // the progress went before the next page
   ASSERT_TRUE(RunUntil([&] { return !Game()->IsSaving(); }));
   for (int page = 0; page < GameMainScene::MEMO_MAX; ++page)
-    EXPECT_EQ(ReadFile(GameMainScene::MemoFileName(page)).size(), 24u) << page;
-  std::vector<uint8_t> page4 = ReadFile("memo4.bin");
-  EXPECT_EQ(page4[0], 127);
-  EXPECT_EQ(page4[1], 63);
-  EXPECT_EQ(page4[2], 255);
+    EXPECT_EQ(ReadFile(MemoFileName(page)), MemoFileBytes(*memo->GetBuffer(page))) << page;
   EXPECT_TRUE(SavedFlag("FLAG_ID_BG052_CLEAR"));
 }
 

@@ -14,7 +14,7 @@
 #include "src/state/file_io.h"
 #include "src/state/tev_file.h"
 #include "src/state/kigae_save_data.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

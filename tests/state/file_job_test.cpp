@@ -12,7 +12,7 @@
 #include "engine/platform/paths.h"
 #include "src/state/file_io.h"
 #include "src/state/tev_file.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

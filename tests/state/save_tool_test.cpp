@@ -16,7 +16,7 @@
 #include "src/state/kigae_save_data.h"
 #include "src/state/save_data.h"
 #include "src/state/server_save.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 

@@ -11,7 +11,7 @@
 #include "src/state/global_data.h"
 #include "src/state/table_assets.h"
 #include "state_fixture.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

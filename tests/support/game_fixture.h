@@ -25,7 +25,7 @@
 #include "engine/ui/event_system.h"
 #include "src/state/table_assets.h"
 #include "tests/state/state_fixture.h"
-#include "tests/state/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/frame_step.h"
 #include "tests/support/log_capture.h"
 

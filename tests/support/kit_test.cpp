@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/state/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/frame_step.h"
 #include "tests/support/log_capture.h"
 

@@ -9,55 +9,22 @@
 #include "src/state/global_data.h"
 #include "src/state/save_data.h"
 #include "src/tools/menu.h"
-#include "tests/frame/frame_fixture.h"
+#include "tests/tools/tools_fixture.h"
 
 namespace {
 
-// A screen controller that offers what the game scene offers the menu.
-class MenuHost : public ParentScene {
- public:
-  engine::Ref<Menu> m_menu;  // set in the scene, as a screen holds its menu
-  int toTitle = 0;
-  int answerStart = 0;
-  void ToTitle() { ++toTitle; }
-  void AnswerStart() { ++answerStart; }
-};
-
-WARDROBE_COMPONENT(MenuHost, "MenuHost") {
-  t.base("ParentScene");
-  t.field("m_menu", &MenuHost::m_menu);
-  t.method("ToTitle", &MenuHost::ToTitle);
-  t.method("AnswerStart", &MenuHost::AnswerStart);
-}
-
-constexpr const char* kScene = R"({"nodes": [
-  {"name": "Camera", "size": [540, 960], "components": [
-    {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": "#F3E2C7"},
-    {"type": "CameraAwake"}]},
+constexpr const char* kScene = R"(
   {"name": "Host", "size": [540, 960],
-   "components": [{"type": "MenuHost", "m_menu": "Host/Menu#Menu"}],
+   "components": [{"type": "ToolsHost", "m_menu": "Host/Menu#Menu"}],
    "children": [{"prefab": "prefabs/Menu"}]}
-]})";
+)";
 
-class MenuTest : public FrameTest {
+class MenuTest : public ToolScreenTest {
  protected:
-  // Boots on the real root scene (which loads the string tables), puts the title away and
-  // loads the test screen with the menu prefab.
   void StartMenu() {
-    StartAtTitle();
-    eng->scenes().unloadAsync("TitleScene");
-    Frames(3);
-    auto scene =
-        eng->scenes().loadFromJson("MenuTest", nlohmann::json::parse(kScene), "menu_test.json");
-    ASSERT_TRUE(scene.ok()) << scene.error().message;
-    screen = scene.value();
-    Frames(2);
-    ASSERT_NE(host(), nullptr);
+    StartScreen(kScene, "MenuTest");
     ASSERT_NE(menu(), nullptr);
-    host()->BWIn(0.1f);  // the boot left the screen covered
-    ASSERT_TRUE(RunUntil([&] { return host()->IsBWOIEnd(); }));
   }
-  MenuHost* host() { return screen->findPath("Host")->getComponent<MenuHost>(); }
   Menu* menu() { return host()->m_menu.get(); }
   engine::Node* At(const std::string& path) { return screen->findPath("Host/Menu/" + path); }
   void TapMenu(const std::string& path) {
@@ -84,7 +51,6 @@ class MenuTest : public FrameTest {
     return record.value_or(SaveData{});
   }
 
-  engine::Scene* screen = nullptr;
   TevFile* lastJob = nullptr;
 };
 
