@@ -4,8 +4,23 @@
 #include <map>
 #include <set>
 
+#include "authoring/worldcheck/world_play.h"
+
 namespace worldcheck {
 namespace {
+
+using facts::CardRooms;
+using facts::Device;
+using facts::DeviceName;
+using facts::Doors;
+using facts::Drawers;
+using facts::Items;
+using facts::LetterSymbols;
+using facts::Locks;
+using facts::MarkLists;
+using facts::Navigation;
+using facts::Play;
+using facts::StoryRooms;
 
 using Flags = std::set<std::string, std::less<>>;
 
@@ -17,11 +32,11 @@ std::string Join(const std::vector<std::string>& v) {
   return out.empty() ? "nothing" : out;
 }
 
-std::vector<std::string> ToVector(const FlagList& list) {
+std::string Name(FLAG_ID flag) { return std::string(facts::FlagName(flag)); }
+
+std::vector<std::string> ToVector(const facts::FlagSet& list) {
   std::vector<std::string> out;
-  for (std::string_view s : list) {
-    if (!s.empty()) out.emplace_back(s);
-  }
+  for (FLAG_ID f : list) out.push_back(Name(f));
   return out;
 }
 
@@ -32,8 +47,8 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 class Checker {
  public:
-  Checker(const World& world, const std::vector<OutfitRow>& outfits)
-      : world_(world), outfits_(outfits) {}
+  Checker(const World& world, const std::vector<OutfitRow>& outfits, PlayStats& stats)
+      : world_(world), outfits_(outfits), stats_(stats) {}
 
   std::vector<std::string> Run() {
     CheckRoomList();
@@ -45,19 +60,23 @@ class Checker {
     CheckDoors();
     CheckLocks();
     CheckCardRooms();
+    CheckCovers();
     CheckOutfitTable();
     CheckRemarks();
     CheckMarks();
     CheckWarp();
-    if (world_.hintRooms != std::vector<int>{70}) problems_.push_back("world table: the hint button belongs to room 70 only");
+    if (world_.hintRooms != std::vector<int>{70})
+      problems_.push_back("world table: the hint button belongs to room 70 only");
     if (problems_.empty()) Simulate();
     return problems_;
   }
 
  private:
-  void Problem(int room, const std::string& what) { problems_.push_back(RoomName(room) + ": " + what); }
+  void Problem(int room, const std::string& what) {
+    problems_.push_back(RoomName(room) + ": " + what);
+  }
 
-  bool Exists(int no) const { return no >= 1 && no <= kRoomCount; }
+  bool Exists(int no) const { return no >= 1 && no <= facts::kRoomCount; }
 
   // --- structure ---------------------------------------------------------------------------
 
@@ -65,18 +84,20 @@ class Checker {
     std::set<int> seen;
     for (const Room& r : world_.rooms) {
       if (!Exists(r.no)) {
-        problems_.push_back("world table: room number " + std::to_string(r.no) + " is outside 1 to 74");
+        problems_.push_back("world table: room number " + std::to_string(r.no) +
+                            " is outside 1 to 74");
       } else if (!seen.insert(r.no).second) {
         Problem(r.no, "listed twice");
       }
     }
-    for (int no = 1; no <= kRoomCount; ++no) {
+    for (int no = 1; no <= facts::kRoomCount; ++no) {
       if (!seen.count(no)) Problem(no, "missing from the table");
     }
   }
 
   void CheckFlag(int room, const std::string& flag) {
-    if (!flag.empty() && FlagBit(flag) < 0) Problem(room, "unknown flag " + flag);
+    if (!flag.empty() && facts::FlagFromName(flag) == FLAG_ID_NON)
+      Problem(room, "unknown flag " + flag);
   }
 
   void CheckFlagNames() {
@@ -90,8 +111,8 @@ class Checker {
         CheckFlag(r.no, r.lock->flag);
         CheckFlag(r.no, r.lock->requires_);
       }
-      if (r.cls != ExpectedClass(r.no)) {
-        Problem(r.no, "class " + r.cls + ", expected " + ExpectedClass(r.no));
+      if (r.cls != facts::ClassOf(r.no)) {
+        Problem(r.no, "class " + r.cls + ", expected " + facts::ClassOf(r.no));
       }
     }
   }
@@ -108,13 +129,15 @@ class Checker {
       CheckTarget(r.no, "the right arrow", r.right);
       CheckTarget(r.no, "the back arrow", r.back);
       for (const Hotspot& h : r.hotspots) {
-        std::string name = "hotspot " + (h.index ? std::to_string(*h.index) : std::string("(single)"));
+        std::string name =
+            "hotspot " + (h.index ? std::to_string(*h.index) : std::string("(single)"));
         CheckTarget(r.no, name, h.to);
         CheckTarget(r.no, name, h.altTo);
       }
       if (r.lock) {
         for (const Clue& c : r.lock->clues) {
-          if (!Exists(c.room)) Problem(r.no, "clue in room " + std::to_string(c.room) + ", which does not exist");
+          if (!Exists(c.room))
+            Problem(r.no, "clue in room " + std::to_string(c.room) + ", which does not exist");
         }
       }
     }
@@ -124,24 +147,29 @@ class Checker {
 
   void CheckNavigation() {
     std::map<int, std::set<int>> known;  // room -> hotspot indices the fixed table gives
-    for (const FactHotspot& f : NavigationFacts()) {
+    for (const facts::Hotspot& f : Navigation()) {
       known[f.room].insert(f.index);
       const Room* room = world_.Find(f.room);
       const Hotspot* h = nullptr;
       for (const Hotspot& c : room->hotspots) {
         if (c.index.value_or(-1) == f.index) h = &c;
       }
-      std::string name = "hotspot " + (f.index < 0 ? std::string("(single)") : std::to_string(f.index));
+      std::string name =
+          "hotspot " + (f.index < 0 ? std::string("(single)") : std::to_string(f.index));
       if (!h) {
         Problem(f.room, name + " is missing (it leads to " + std::to_string(f.to) + ")");
         continue;
       }
       if (h->to != f.to) {
-        Problem(f.room, name + " leads to " + std::to_string(h->to) + ", expected " + std::to_string(f.to));
+        Problem(f.room,
+                name + " leads to " + std::to_string(h->to) + ", expected " + std::to_string(f.to));
       }
-      if (h->altFlag != f.altFlag || h->altTo != f.altTo) {
+      if (h->altFlag != Name(f.altFlag) || h->altTo != f.altTo) {
         Problem(f.room, name + " has the wrong alternative target (expected " +
-                            (f.altFlag.empty() ? std::string("none") : std::string(f.altFlag) + " -> " + std::to_string(f.altTo)) + ")");
+                            (f.altFlag == FLAG_ID_NON
+                                 ? std::string("none")
+                                 : Name(f.altFlag) + " -> " + std::to_string(f.altTo)) +
+                            ")");
       }
       if (h->curtain != f.curtain) Problem(f.room, name + " has the wrong curtain");
       if (h->closed.never != f.closed.never ||
@@ -149,28 +177,36 @@ class Checker {
                                Sorted(h->closed.second) != Sorted(ToVector(f.closed.second))))) {
         Problem(f.room, name + " closes under the wrong condition (expected " +
                             (f.closed.never ? std::string("never")
-                                            : "F: " + Join(ToVector(f.closed.first)) + "; S: " + Join(ToVector(f.closed.second))) + ")");
+                                            : "F: " + Join(ToVector(f.closed.first)) +
+                                                  "; S: " + Join(ToVector(f.closed.second))) +
+                            ")");
       }
     }
     for (const Room& r : world_.rooms) {
       auto it = known.find(r.no);
       for (const Hotspot& h : r.hotspots) {
         if (it == known.end()) {
-          if (r.cls != "QuizBG") Problem(r.no, "hotspot " + h.object + " is not one of the room's navigation hotspots");
-          else if (h.to == 0) Problem(r.no, "hotspot " + h.object + " leads nowhere");
-          else if (!h.closed.never) Problem(r.no, "a plain room's hotspot cannot close");
+          if (r.cls != "QuizBG")
+            Problem(r.no, "hotspot " + h.object + " is not one of the room's navigation hotspots");
+          else if (h.to == 0)
+            Problem(r.no, "hotspot " + h.object + " leads nowhere");
+          else if (!h.closed.never)
+            Problem(r.no, "a plain room's hotspot cannot close");
         } else if (!it->second.count(h.index.value_or(-1))) {
-          Problem(r.no, "hotspot " + std::to_string(h.index.value_or(-1)) + " is not one of the room's navigation hotspots");
+          Problem(r.no, "hotspot " + std::to_string(h.index.value_or(-1)) +
+                            " is not one of the room's navigation hotspots");
         }
       }
     }
   }
 
-  static const DrawerPlay& PlayOf(const Drawer& d, Play p) { return p == Play::First ? d.first : d.second; }
+  static const DrawerPlay& PlayOf(const Drawer& d, Play p) {
+    return p == Play::First ? d.first : d.second;
+  }
 
   void CheckDrawers() {
     std::map<int, std::set<int>> known;
-    for (const FactDrawer& f : DrawerFacts()) {
+    for (const facts::Drawer& f : Drawers()) {
       known[f.room].insert(f.drawer);
       const Room* room = world_.Find(f.room);
       const Drawer* d = nullptr;
@@ -187,14 +223,16 @@ class Checker {
       auto compare = [&](const char* what, const std::string& have, std::string_view want) {
         if (have != want) {
           Problem(f.room, name + play + ": " + what + " " + (have.empty() ? "none" : have) +
-                              ", expected " + (want.empty() ? std::string("none") : std::string(want)));
+                              ", expected " +
+                              (want.empty() ? std::string("none") : std::string(want)));
         }
       };
-      compare("item flag", p.itemFlag, f.itemFlag);
-      compare("open flag", p.openFlag, f.openFlag);
+      compare("item flag", p.itemFlag, Name(f.itemFlag));
+      compare("open flag", p.openFlag, Name(f.openFlag));
       compare("item", p.item, f.item);
       if (p.lock != f.lock) {
-        Problem(f.room, name + play + ": lock room " + std::to_string(p.lock) + ", expected " + std::to_string(f.lock));
+        Problem(f.room, name + play + ": lock room " + std::to_string(p.lock) + ", expected " +
+                            std::to_string(f.lock));
       }
     }
     for (const Room& r : world_.rooms) {
@@ -207,16 +245,18 @@ class Checker {
   }
 
   void CheckDoors() {
-    for (const FactDoor& f : DoorFacts()) {
+    for (const facts::Door& f : Doors()) {
       const Room* room = world_.Find(f.room);
       if (!room->door) {
         Problem(f.room, "the door is missing");
         continue;
       }
       const Door& d = *room->door;
-      if (d.lock != f.lock || d.lockFlag != f.lockFlag || d.flag != f.flag || d.trigger != f.trigger || d.to != f.to) {
-        Problem(f.room, "the door must be guarded by room " + std::to_string(f.lock) + " (" + std::string(f.lockFlag) +
-                            "), set " + std::string(f.flag) + " with the trigger \"" + std::string(f.trigger) + "\"");
+      if (d.lock != f.lock || d.lockFlag != Name(f.lockFlag) || d.flag != Name(f.flag) ||
+          d.trigger != f.trigger || d.to != f.to) {
+        Problem(f.room, "the door must be guarded by room " + std::to_string(f.lock) + " (" +
+                            Name(f.lockFlag) + "), set " + Name(f.flag) + " with the trigger \"" +
+                            std::string(f.trigger) + "\"");
       }
       const Room* lock = world_.Find(f.lock);
       if (lock->back != f.room) {
@@ -280,15 +320,18 @@ class Checker {
     std::map<int, int> count;
     for (int p : l.pairs) ++count[p];
     for (auto [pair, n] : count) {
-      if (n != 2) Problem(r.no, "pair number " + std::to_string(pair) + " is on " + std::to_string(n) + " cards, not 2");
+      if (n != 2)
+        Problem(r.no, "pair number " + std::to_string(pair) + " is on " + std::to_string(n) +
+                          " cards, not 2");
     }
   }
 
   void CheckOutfit(const Room& r, const Lock& l) {
-    if (l.checks.empty() || l.checks.size() > 15) Problem(r.no, "an outfit check has 1 to 15 marks");
+    if (l.checks.empty() || l.checks.size() > 15)
+      Problem(r.no, "an outfit check has 1 to 15 marks");
     if (l.commentNo < 0) Problem(r.no, "the judge's question (commentNo) is missing");
     for (const OutfitCheck& c : l.checks) {
-      const OutfitRow* row = InGameRow(c.kind, c.no);
+      const OutfitRow* row = InGameRow(outfits_, c.kind, c.no);
       if (!row) {
         Problem(r.no, "check kind " + std::to_string(c.kind) + " piece " + std::to_string(c.no) +
                           " is not a piece of the outfit table");
@@ -299,19 +342,9 @@ class Checker {
     }
   }
 
-  // The outfit row the in-game list shows as piece `no` (1-based) of kind index `kind`.
-  const OutfitRow* InGameRow(int kind, int no) const {
-    int j = 0;
-    for (const OutfitRow& row : outfits_) {
-      if (row.kind != kind + 1) continue;
-      if (++j == no) return &row;
-    }
-    return nullptr;
-  }
-
   void CheckLocks() {
     std::set<int> lockRooms;
-    for (const FactLock& f : LockFacts()) {
+    for (const facts::Lock& f : Locks()) {
       lockRooms.insert(f.room);
       const Room& r = *world_.Find(f.room);
       if (!r.lock) {
@@ -323,51 +356,98 @@ class Checker {
         Problem(f.room, "device " + l.device + ", expected " + std::string(DeviceName(f.device)));
         continue;
       }
-      if (l.flag != f.flag) Problem(f.room, "sets " + l.flag + ", expected " + std::string(f.flag));
-      if (l.to != f.to) Problem(f.room, "sends the player to room " + std::to_string(l.to) + ", expected " + std::to_string(f.to));
-      if (l.requires_ != f.requires_) Problem(f.room, "must accept answers only after " + (f.requires_.empty() ? std::string("nothing") : std::string(f.requires_)));
-      if (l.play != (f.play == Play::First ? "F" : "S")) Problem(f.room, "belongs to the other play");
+      if (l.flag != Name(f.flag)) Problem(f.room, "sets " + l.flag + ", expected " + Name(f.flag));
+      if (l.to != f.to)
+        Problem(f.room, "sends the player to room " + std::to_string(l.to) + ", expected " +
+                            std::to_string(f.to));
+      if (l.requires_ != Name(f.requires_))
+        Problem(f.room,
+                "must accept answers only after " +
+                    (f.requires_ == FLAG_ID_NON ? std::string("nothing") : Name(f.requires_)));
+      if (l.play != (f.play == Play::First ? "F" : "S"))
+        Problem(f.room, "belongs to the other play");
       if (l.clues.empty()) Problem(f.room, "no clue is given for the lock");
       if (l.solution.empty()) Problem(f.room, "the solution text is missing");
       switch (f.device) {
         case Device::Picture:
         case Device::Digits:
         case Device::Letters:
-          if (l.compared != f.compared) Problem(f.room, "compares " + std::to_string(l.compared) + " dials, expected " + std::to_string(f.compared));
+          if (l.compared != f.compared)
+            Problem(f.room, "compares " + std::to_string(l.compared) + " dials, expected " +
+                                std::to_string(f.compared));
           CheckDial(r, l, f.device);
           break;
-        case Device::Taps: CheckTaps(r, l, f.compared); break;
-        case Device::Cards: CheckCards(r, l); break;
-        case Device::Outfit: CheckOutfit(r, l); break;
+        case Device::Taps:
+          CheckTaps(r, l, f.compared);
+          break;
+        case Device::Cards:
+          CheckCards(r, l);
+          break;
+        case Device::Outfit:
+          CheckOutfit(r, l);
+          break;
       }
     }
     for (const Room& r : world_.rooms) {
       if (r.lock && !lockRooms.count(r.no)) Problem(r.no, "is not a lock room");
       if (lockRooms.count(r.no) && r.lock && r.back != r.lock->to && r.lock->device != "outfit") {
-        Problem(r.no, "the back arrow should return to the drawer room " + std::to_string(r.lock->to));
+        Problem(r.no,
+                "the back arrow should return to the drawer room " + std::to_string(r.lock->to));
+      }
+    }
+  }
+
+  // What a curtain covers must be a curtain of that room; only a card room has a lid.
+  void CheckCovers() {
+    auto hasCurtain = [&](int room, int curtain) {
+      const Room* r = world_.Find(room);
+      return r && std::any_of(r->hotspots.begin(), r->hotspots.end(),
+                              [&](const Hotspot& h) { return h.curtain == curtain; });
+    };
+    for (const Room& r : world_.rooms) {
+      for (const Hotspot& h : r.hotspots) {
+        if (h.behind >= 0 && !hasCurtain(r.no, h.behind)) {
+          Problem(r.no, "hotspot " + h.object + " is behind curtain " + std::to_string(h.behind) +
+                            ", which the room does not have");
+        }
+      }
+      if (!r.lock) continue;
+      for (const Clue& c : r.lock->clues) {
+        if (c.behind >= 0 && !hasCurtain(c.room, c.behind)) {
+          Problem(r.no, "clue " + c.object + " is behind curtain " + std::to_string(c.behind) +
+                            " of room " + std::to_string(c.room) + ", which has none");
+        }
+        if (c.underLid && world_.Find(c.room)->cardFlag.empty()) {
+          Problem(r.no, "clue " + c.object + " is under a lid in room " + std::to_string(c.room) +
+                            ", which has none");
+        }
       }
     }
   }
 
   void CheckCardRooms() {
-    for (const FactCardRoom& f : CardRoomFacts()) {
-      if (world_.Find(f.room)->cardFlag != f.flag) Problem(f.room, "the card must set " + std::string(f.flag));
+    for (const facts::CardRoom& f : CardRooms()) {
+      if (world_.Find(f.room)->cardFlag != Name(f.flag))
+        Problem(f.room, "the card must set " + Name(f.flag));
     }
   }
 
   // Every first-play piece has exactly one row of its kind with its flag; card pieces need
   // cards, coin pieces a price; the in-game numbers of a kind run 1, 2, 3 ... in table order.
   void CheckOutfitTable() {
-    for (const FactItem& item : ItemFacts()) {
+    for (const facts::Item& item : Items()) {
       int rows = 0;
       for (const OutfitRow& row : outfits_) {
-        if (row.flag != FlagBit(item.flag)) continue;
+        if (row.flag != item.flag) continue;
         ++rows;
         if (row.kind != item.kind + 1) {
-          problems_.push_back("outfit table: " + std::string(item.item) + " must be of kind " + std::to_string(item.kind + 1));
+          problems_.push_back("outfit table: " + std::string(item.item) + " must be of kind " +
+                              std::to_string(item.kind + 1));
         }
       }
-      if (rows != 1) problems_.push_back("outfit table: " + std::string(item.item) + " needs exactly one row with flag " + std::string(item.flag));
+      if (rows != 1)
+        problems_.push_back("outfit table: " + std::string(item.item) +
+                            " needs exactly one row with flag " + Name(item.flag));
     }
     std::set<int> ids;
     int next[6] = {1, 1, 1, 1, 1, 1};
@@ -378,15 +458,19 @@ class Checker {
         problems_.push_back(where + ": kind must be 1 to 5");
         continue;
       }
-      if (row.no != next[row.kind]++) problems_.push_back(where + ": piece numbers of a kind must run 1, 2, 3 ... in table order");
-      if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0) problems_.push_back(where + ": a piece without a flag needs cards or coins");
-      if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0)) problems_.push_back(where + ": a first-play piece is free");
+      if (row.no != next[row.kind]++)
+        problems_.push_back(where +
+                            ": piece numbers of a kind must run 1, 2, 3 ... in table order");
+      if (row.flag < 0 && row.cardNum <= 0 && row.coinNum <= 0)
+        problems_.push_back(where + ": a piece without a flag needs cards or coins");
+      if (row.flag >= 0 && (row.cardNum > 0 || row.coinNum > 0))
+        problems_.push_back(where + ": a first-play piece is free");
     }
   }
 
   void CheckMarks() {
     std::set<std::pair<int, std::string>> known;
-    for (const FactMarks& f : MarkFacts()) {
+    for (const facts::Marks& f : MarkLists()) {
       known.insert({f.room, std::string(f.field)});
       const Room* room = world_.Find(f.room);
       const Marks* m = nullptr;
@@ -396,8 +480,8 @@ class Checker {
       if (!m) {
         Problem(f.room, "the lock marks " + std::string(f.field) + " are missing");
       } else if (m->first != ToVector(f.first) || m->second != ToVector(f.second)) {
-        Problem(f.room, "the lock marks " + std::string(f.field) + " must follow F: " + Join(ToVector(f.first)) +
-                            "; S: " + Join(ToVector(f.second)));
+        Problem(f.room, "the lock marks " + std::string(f.field) + " must follow F: " +
+                            Join(ToVector(f.first)) + "; S: " + Join(ToVector(f.second)));
       }
     }
     for (const Room& r : world_.rooms) {
@@ -416,7 +500,8 @@ class Checker {
         if (m.remark < 14 || m.remark > 99) {
           Problem(r.no, "remark " + std::to_string(m.remark) + " is outside 14 to 99");
         } else if (auto [it, fresh] = owner.emplace(m.remark, r.no); !fresh) {
-          Problem(r.no, "remark " + std::to_string(m.remark) + " is already used by room " + std::to_string(it->second));
+          Problem(r.no, "remark " + std::to_string(m.remark) + " is already used by room " +
+                            std::to_string(it->second));
         }
       }
     }
@@ -437,175 +522,32 @@ class Checker {
       }
       for (int no : group.rooms) {
         const Room* r = world_.Find(no);
-        if (!r) problems_.push_back("world table: warp group " + std::to_string(g) + " names room " + std::to_string(no) + ", which does not exist");
-        else if (r->area != g) Problem(no, "is in area " + std::to_string(r->area) + " but listed in warp group " + std::to_string(g));
+        if (!r)
+          problems_.push_back("world table: warp group " + std::to_string(g) + " names room " +
+                              std::to_string(no) + ", which does not exist");
+        else if (r->area != g)
+          Problem(no, "is in area " + std::to_string(r->area) + " but listed in warp group " +
+                          std::to_string(g));
       }
-    }
-  }
-
-  // --- playing it through ------------------------------------------------------------------
-
-  struct State {
-    Flags flags;
-    Play play = Play::First;
-    std::set<int> seen;  // rooms reached in the current play
-  };
-
-  static bool Has(const State& s, std::string_view flag) { return s.flags.count(flag) > 0; }
-
-  static bool Closed(const State& s, const Condition& c) {
-    if (c.never) return false;
-    const std::vector<std::string>& list = s.play == Play::First ? c.first : c.second;
-    if (list.empty()) return false;
-    return std::all_of(list.begin(), list.end(), [&](const std::string& f) { return Has(s, f); });
-  }
-
-  std::vector<int> Exits(const State& s, const Room& r) const {
-    std::vector<int> out{r.left, r.right, r.back};
-    for (const Hotspot& h : r.hotspots) {
-      if (h.to == 0 || Closed(s, h.closed)) continue;
-      out.push_back(!h.altFlag.empty() && Has(s, h.altFlag) ? h.altTo : h.to);
-    }
-    if (r.door && r.no != 27) {  // room 27's door is its hotspot 1
-      if (!Has(s, r.door->flag)) out.push_back(r.door->lock);
-      else if (r.door->to) out.push_back(r.door->to);
-    }
-    for (const Drawer& d : r.drawers) {
-      const DrawerPlay& p = PlayOf(d, s.play);
-      const Room* lock = p.lock ? world_.Find(p.lock) : nullptr;
-      if (lock && lock->lock && !Has(s, lock->lock->flag)) out.push_back(p.lock);
-    }
-    return out;
-  }
-
-  std::set<int> Reachable(const State& s) const {
-    std::vector<int> todo{world_.start};
-    for (const WarpGroup& g : world_.warp) {
-      if (g.when.empty() || Has(s, g.when)) todo.insert(todo.end(), g.rooms.begin(), g.rooms.end());
-    }
-    std::set<int> seen;
-    while (!todo.empty()) {
-      int no = todo.back();
-      todo.pop_back();
-      if (!Exists(no) || !seen.insert(no).second) continue;
-      for (int next : Exits(s, *world_.Find(no))) todo.push_back(next);
-    }
-    return seen;
-  }
-
-  // Why a reachable lock cannot be solved yet, or "" when it can.
-  std::string Blocker(const State& s, const Room& r) const {
-    const Lock& l = *r.lock;
-    if (!l.requires_.empty() && !Has(s, l.requires_)) return "accepts no answer before " + l.requires_ + ", which is never set";
-    for (const Clue& c : l.clues) {
-      if (!s.seen.count(c.room)) {
-        return "its clue (room " + std::to_string(c.room) + ", " + c.object +
-               ") comes after it: not reachable before the lock is needed";
-      }
-    }
-    for (const OutfitCheck& c : l.checks) {
-      const OutfitRow* row = InGameRow(c.kind, c.no);
-      if (!row || row->flag < 0 || !HasBit(s, row->flag)) {
-        return "the judge asks for kind " + std::to_string(c.kind) + " piece " + std::to_string(c.no) +
-               ", which the player cannot have found yet";
-      }
-    }
-    return "";
-  }
-
-  static bool HasBit(const State& s, int bit) {
-    for (const std::string& f : s.flags) {
-      if (FlagBit(f) == bit) return true;
-    }
-    return false;
-  }
-
-  // One round of everything the player can do now; false when nothing changed.
-  bool Step(State& s, std::set<int>& everReached, std::map<int, std::string>& blocked) {
-    const size_t before = s.flags.size();
-    std::set<int> reach = Reachable(s);
-    s.seen.insert(reach.begin(), reach.end());
-    everReached.insert(reach.begin(), reach.end());
-    for (const FactScript& f : ScriptFacts()) {
-      if (reach.count(f.room)) s.flags.emplace(f.flag);
-    }
-    for (const FactDoor& f : DoorFacts()) {
-      if (reach.count(f.room) && Has(s, f.lockFlag)) s.flags.emplace(f.flag);
-    }
-    for (int no : reach) {
-      const Room& r = *world_.Find(no);
-      if (!r.lock || Has(s, r.lock->flag)) continue;
-      std::string why = Blocker(s, r);
-      if (why.empty()) {
-        s.flags.insert(r.lock->flag);
-        blocked.erase(no);
-      } else {
-        blocked[no] = why;
-      }
-    }
-    for (int no : reach) {
-      for (const Drawer& d : world_.Find(no)->drawers) {
-        const DrawerPlay& p = PlayOf(d, s.play);
-        const Room* lock = p.lock ? world_.Find(p.lock) : nullptr;
-        if (!lock || !lock->lock || !Has(s, lock->lock->flag) || p.itemFlag.empty()) continue;
-        s.flags.insert(p.openFlag);
-        s.flags.insert(p.itemFlag);
-      }
-      const Room& r = *world_.Find(no);
-      if (s.play == Play::Second && !r.cardFlag.empty()) s.flags.insert(r.cardFlag);
-    }
-    return s.flags.size() != before;
-  }
-
-  void ReportStuck(const std::map<int, std::string>& blocked, const State& s) {
-    for (const auto& [no, why] : blocked) {
-      if (!Has(s, world_.Find(no)->lock->flag)) Problem(no, why);
     }
   }
 
   void Simulate() {
-    State s;
-    std::set<int> everReached;
-    std::map<int, std::string> blocked;
-    while (Step(s, everReached, blocked)) {
-    }
-    bool firstDone = Has(s, "BG016_CLEAR");
-    ReportStuck(blocked, s);
-    for (std::string_view item : FirstPlayItemFlags()) {
-      if (!Has(s, item)) problems_.push_back("first play: the item of " + std::string(item) + " can never be taken");
-    }
-    if (!firstDone) {
-      problems_.push_back("first play: the exit door (room 16) never opens");
-    } else {
-      // The first ending (script 5) sets CLEAR; the second play starts with nothing seen.
-      s.flags.insert("CLEAR");
-      s.flags.insert("SCRIPT_005");
-      s.play = Play::Second;
-      s.seen.clear();
-      blocked.clear();
-      while (Step(s, everReached, blocked)) {
-      }
-      int cards = 0;
-      for (std::string_view card : CardFlags()) cards += Has(s, card) ? 1 : 0;
-      ReportStuck(blocked, s);
-      if (cards < 11) {
-        problems_.push_back("second play: only " + std::to_string(cards) + " of the 11 cards can be collected");
-      }
-    }
-    for (int no = 1; no <= kRoomCount; ++no) {
-      if (!everReached.count(no)) Problem(no, "unreachable");
-    }
+    std::vector<std::string> found = ExplorePlays(world_, outfits_, stats_);
+    problems_.insert(problems_.end(), found.begin(), found.end());
   }
 
   const World& world_;
   const std::vector<OutfitRow>& outfits_;
+  PlayStats& stats_;
   std::vector<std::string> problems_;
 };
 
 }  // namespace
 
-std::vector<std::string> CheckWorld(const World& world, const std::vector<OutfitRow>& outfits) {
-  return Checker(world, outfits).Run();
+std::vector<std::string> CheckWorld(const World& world, const std::vector<OutfitRow>& outfits,
+                                    PlayStats& stats) {
+  return Checker(world, outfits, stats).Run();
 }
 
 }  // namespace worldcheck

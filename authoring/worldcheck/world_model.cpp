@@ -53,8 +53,10 @@ class Reader {
       return out;
     }
     for (const json& v : j[key]) {
-      if (v.is_string()) out.push_back(v.get<std::string>());
-      else Problem(std::string(key) + " holds something that is not a text");
+      if (v.is_string())
+        out.push_back(v.get<std::string>());
+      else
+        Problem(std::string(key) + " holds something that is not a text");
     }
     return out;
   }
@@ -116,7 +118,8 @@ Lock ReadLock(Reader& r, const json& j) {
   l.play = r.Text(j, "play");
   if (j.contains("clues") && j["clues"].is_array()) {
     for (const json& c : j["clues"]) {
-      l.clues.push_back({r.Int(c, "room"), r.Text(c, "object"), r.Text(c, "sees")});
+      l.clues.push_back({r.Int(c, "room"), r.Text(c, "object"), r.Text(c, "sees"),
+                         r.Int(c, "behind", -1), r.Text(c, "under") == "lid"});
     }
   }
   l.solution = r.Text(j, "solution");
@@ -139,6 +142,7 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
       hs.object = r.Text(h, "object");
       hs.to = r.Int(h, "to");
       hs.curtain = r.Int(h, "curtain", -1);
+      hs.behind = r.Int(h, "behind", -1);
       if (h.contains("toWhen") && h["toWhen"].is_object()) {
         hs.altFlag = r.Text(h["toWhen"], "flag");
         hs.altTo = r.Int(h["toWhen"], "to");
@@ -148,7 +152,9 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
     }
   }
   if (j.contains("remarks") && j["remarks"].is_array()) {
-    for (const json& m : j["remarks"]) room.remarks.push_back({r.Text(m, "object"), r.Int(m, "remark")});
+    for (const json& m : j["remarks"]) {
+      room.remarks.push_back({r.Text(m, "object"), r.Int(m, "remark"), r.Int(m, "behind", -1)});
+    }
   }
   if (j.contains("drawers") && j["drawers"].is_array()) {
     for (const json& d : j["drawers"]) {
@@ -182,6 +188,15 @@ Room ReadRoom(const json& j, std::vector<std::string>& problems) {
 const Room* World::Find(int no) const {
   for (const Room& r : rooms) {
     if (r.no == no) return &r;
+  }
+  return nullptr;
+}
+
+const OutfitRow* InGameRow(const std::vector<OutfitRow>& outfits, int kind, int no) {
+  int j = 0;
+  for (const OutfitRow& row : outfits) {
+    if (row.kind != kind + 1) continue;
+    if (++j == no) return &row;
   }
   return nullptr;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/worldcheck/world_facts.h"
+#include "src/game/facts/facts.h"
 
 namespace worldcheck {
 
@@ -21,16 +21,18 @@ struct Condition {
 struct Hotspot {
   std::optional<int> index;  // absent for a room's single hotspot
   std::string object;
-  int to = 0;                // 0: no room (a curtain that only opens)
-  std::string altFlag;       // when set, the hotspot leads to altTo
+  int to = 0;           // 0: no room (a curtain that only opens)
+  std::string altFlag;  // when set, the hotspot leads to altTo
   int altTo = 0;
-  int curtain = -1;
+  int curtain = -1;  // the curtain this hotspot opens (and then leads through)
+  int behind = -1;   // the curtain that covers this hotspot: usable only while it is open
   Condition closed;
 };
 
 struct Remark {
   std::string object;
-  int remark = 0;  // ST_INFO_ number
+  int remark = 0;   // ST_INFO_ number
+  int behind = -1;  // the curtain that covers it, as for hotspots
 };
 
 struct DrawerPlay {
@@ -54,10 +56,14 @@ struct Door {
   int to = 0;
 };
 
+// A clue is seen in its room; one behind a curtain only while that curtain of the room is open,
+// one under a lid only while the lid can be lifted (second play, card still inside).
 struct Clue {
   int room = 0;
   std::string object;
   std::string sees;
+  int behind = -1;
+  bool underLid = false;
 };
 
 struct OutfitCheck {
@@ -132,6 +138,10 @@ struct OutfitRow {
   int cardNum = 0;
   int coinNum = 0;
 };
+
+// The outfit row the in-game list shows as piece `no` (1-based) of kind index `kind` (0 head ...
+// 4 hand), or null.
+const OutfitRow* InGameRow(const std::vector<OutfitRow>& outfits, int kind, int no);
 
 // Reads the room table; problems are appended to `problems`.
 World ParseWorld(const std::string& text, std::vector<std::string>& problems);

@@ -34,7 +34,10 @@ void ParentScene::start() {
   engine::Node* bannerNode = findShared(e, "MyBannerCanvas");
   if (bannerNode)
     for (const auto& c : bannerNode->components())
-      if (c->type() && c->type()->name == "MyBanner") m_myBanner = c->ref<engine::Component>();
+      if (auto* banner = dynamic_cast<BannerSlot*>(c.get())) {
+        m_myBanner = c->ref<engine::Component>();
+        banner->InitPos(GLOBAL_DATA_DEFINE::STANDARD_WIDTH, GLOBAL_DATA_DEFINE::STANDARD_HEIGHT);
+      }
   engine::Node* boNode = findShared(e, "BOMat");
   engine::Node* rootNode = findShared(e, "MainSceneCamera");
   engine::Node* windowNode = findShared(e, "PurposeWindow");
@@ -74,6 +77,27 @@ void ParentScene::ParentUpdate(float dt) {
       m_reviewCheck = 0;
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Self-promotion banner
+
+void ParentScene::MyBannerStart() {
+  if (auto* banner = dynamic_cast<BannerSlot*>(m_myBanner.get())) banner->BannerStart(std::string(HTML_ID), m_google, m_debug);
+}
+
+void ParentScene::MyBannerStop() {
+  if (auto* banner = dynamic_cast<BannerSlot*>(m_myBanner.get())) banner->BannerStop();
+}
+
+bool ParentScene::IsMyBannerStop() const {
+  auto* banner = dynamic_cast<BannerSlot*>(m_myBanner.get());
+  return banner && banner->IsStop();
+}
+
+bool ParentScene::IsMyBannerSuccess() const {
+  auto* banner = dynamic_cast<BannerSlot*>(m_myBanner.get());
+  return !banner || banner->IsSuccess();
 }
 
 // ---------------------------------------------------------------------------------------------

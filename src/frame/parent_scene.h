@@ -11,10 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/text/label.h"
+#include "src/frame/banner_slot.h"
 #include "src/frame/bo_mat_script.h"
 #include "src/frame/frame_defines.h"
 #include "src/frame/main_scene_class.h"
@@ -112,10 +115,18 @@ class ParentScene : public engine::Component {
   static void SetText(const std::string& nodeName, const std::string& textId);
   static void SetText(engine::Label& label, const std::string& textId);
   static bool IsReview() { return m_review; }
+  // What the screen adds to the harness dump's "state" while it is loaded.
+  virtual void AddStateJson(nlohmann::json& out) const {}
 
   // Story scripts (ScriptInit, CheckScriptCond, IsCond, PleaseReview, ...).
 
-  // Self-promotion banner (MyBannerStart, MyBannerStop, IsMyBannerStop, IsMyBannerSuccess).
+  // Self-promotion banner. Start asks for a banner for this game (HTML_ID, the app market
+  // link); IsMyBannerStop is true when the scene has a banner and it is stopped;
+  // IsMyBannerSuccess when the scene has none or it is showing.
+  void MyBannerStart();
+  void MyBannerStop();
+  bool IsMyBannerStop() const;
+  bool IsMyBannerSuccess() const;
 
   // Server requests; defined with the request component (src/net/parent_scene_http.cpp), so a
   // screen that calls them links wardrobe_net.

@@ -69,10 +69,12 @@ void TitleScene::update(float) {
       SetLoadingVisible(false);
       if (!IsBGMPlay()) BGMPlay(BGM_TITLE);
       BWIn(kFadeTime);
+      MyBannerStart();
       m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
       return;
     case TITLE_SCENE_EXIT_BO_WAIT_PHASE:
       if (!IsBWOIEnd()) return;
+      MyBannerStop();
       if (m_btnNo == 0 || m_btnNo == 1) NextScene(GAME_MAIN_SCENE_ID);
       else if (m_btnNo == 4) engine::platform::quit(0);
       else if (m_btnNo == 5) NextScene(KIGAE_SCENE_ID);

@@ -142,6 +142,8 @@ class SqliteServer {
   int port() const { return process_.port(); }
   std::string url() const { return process_.url(); }
   std::string log() const { return process_.log(); }
+  // For the admin command on the same database (seeding, banners).
+  std::string dbUrl() const { return "sqlite:" + (dir_.path() / "server.db").string(); }
 
  private:
   static std::vector<std::string> withQuietLog(std::vector<std::string> flags) {

@@ -11,7 +11,8 @@ TEST(Stories, AllEightCompile) {
   worldtest::ScratchDir dir;
   for (int n = 1; n <= 8; ++n) {
     const std::string name = "adv" + std::to_string(n);
-    const std::filesystem::path src = worldtest::SourceDir() / "content/world/stories" / (name + ".adv");
+    const std::filesystem::path src =
+        worldtest::SourceDir() / "content/world/stories" / (name + ".adv");
     const std::filesystem::path text = dir.path() / ("text" + std::to_string(n) + ".json");
     worldtest::RunResult r = worldtest::Run(advc.string() + " '" + src.string() + "' --script '" +
                                             (dir.path() / (name + ".bin")).string() + "' --text '" +

@@ -40,12 +40,15 @@ IdLists RequiredIds() {
   std::string line;
   while (std::getline(lines, line)) {
     if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("server:", 0) == 0) out.server.push_back(line.substr(7));
-    else out.game.push_back(line);
+    if (line.rfind("server:", 0) == 0)
+      out.server.push_back(line.substr(7));
+    else
+      out.game.push_back(line);
   }
   json world = ReadJson(SourceDir() / "content/world/rooms.json");
   for (const json& room : world["rooms"]) {
-    for (const json& remark : room.value("remarks", json::array())) out.game.push_back(Id("ST_INFO_", remark["remark"]));
+    for (const json& remark : room.value("remarks", json::array()))
+      out.game.push_back(Id("ST_INFO_", remark["remark"]));
     if (room.contains("lock") && room["lock"].contains("commentNo")) {
       out.game.push_back("ST_INFO_11" + std::to_string(room["lock"]["commentNo"].get<int>()));
     }
@@ -56,7 +59,8 @@ IdLists RequiredIds() {
 void ExpectAll(const json& table, const std::vector<std::string>& ids, const char* lang) {
   for (const std::string& id : ids) {
     ASSERT_TRUE(table.contains(id)) << lang << " lacks " << id;
-    EXPECT_TRUE(table[id].is_string() && !table[id].get<std::string>().empty()) << lang << " " << id << " is empty";
+    EXPECT_TRUE(table[id].is_string() && !table[id].get<std::string>().empty())
+        << lang << " " << id << " is empty";
   }
 }
 
@@ -73,8 +77,10 @@ TEST(Strings, LanguagesHoldTheSameIds) {
   for (const char* table : {"string", "ServerString"}) {
     json ja = Strings((std::string(table) + ".ja.json").c_str());
     json en = Strings((std::string(table) + ".en.json").c_str());
-    for (auto& [id, text] : ja.items()) EXPECT_TRUE(en.contains(id)) << table << ": " << id << " only in ja";
-    for (auto& [id, text] : en.items()) EXPECT_TRUE(ja.contains(id)) << table << ": " << id << " only in en";
+    for (auto& [id, text] : ja.items())
+      EXPECT_TRUE(en.contains(id)) << table << ": " << id << " only in ja";
+    for (auto& [id, text] : en.items())
+      EXPECT_TRUE(ja.contains(id)) << table << ": " << id << " only in en";
   }
 }
 
@@ -111,7 +117,8 @@ TEST(Strings, AnswerPagesNameTheRealSolutions) {
   ASSERT_EQ(pages["2"].size(), 10u);
   for (const char* play : {"1", "2"}) {
     for (size_t page = 0; page < pages[play].size(); ++page) {
-      const std::string id = Id(("ST_ANSWER" + std::string(play) + "_").c_str(), static_cast<int>(page + 1));
+      const std::string id =
+          Id(("ST_ANSWER" + std::string(play) + "_").c_str(), static_cast<int>(page + 1));
       const std::string textEn = Lower(en.value(id, ""));
       const std::string textJa = ja.value(id, "");
       for (int roomNo : pages[play][page]) {
@@ -121,7 +128,8 @@ TEST(Strings, AnswerPagesNameTheRealSolutions) {
         }
         ASSERT_NE(lock, nullptr) << roomNo;
         for (const std::string& word : SolutionWords(*lock)) {
-          EXPECT_NE(textEn.find(Lower(word)), std::string::npos) << id << " (room " << roomNo << ") misses " << word;
+          EXPECT_NE(textEn.find(Lower(word)), std::string::npos)
+              << id << " (room " << roomNo << ") misses " << word;
           // Digits and letters read the same in both languages.
           const std::string device = (*lock)["device"];
           if (device == "digits" || device == "letters") {
@@ -151,7 +159,8 @@ TEST(Outfits, ShopTableExtendsTheBuiltInPieces) {
     EXPECT_TRUE(ids.insert(id).second) << "outfit id " << id << " is used twice";
     ASSERT_TRUE(kind >= 1 && kind <= 5) << id;
     EXPECT_NE(kind, 2) << "the neck has no loadable pieces";
-    EXPECT_GT(no, builtIn[kind]) << "shop piece " << id << " must be numbered after the built-in pieces";
+    EXPECT_GT(no, builtIn[kind]) << "shop piece " << id
+                                 << " must be numbered after the built-in pieces";
     EXPECT_GT(std::stoi(shop[i][3].get<std::string>()), 0) << id;
   }
 }

@@ -20,8 +20,8 @@ json& RoomOf(json& world, int no) {
 }
 
 worldtest::RunResult Check(const std::filesystem::path& rooms, const std::filesystem::path& kigae) {
-  return worldtest::Run((BinDir() / "wardrobe-worldcheck").string() + " '" + rooms.string() + "' '" +
-                        kigae.string() + "'");
+  return worldtest::Run((BinDir() / "wardrobe-worldcheck").string() + " '" + rooms.string() +
+                        "' '" + kigae.string() + "'");
 }
 
 const std::filesystem::path kRooms = "content/world/rooms.json";
@@ -58,26 +58,46 @@ const Broken kBroken[] = {
     {"MissingTarget", [](json& w) { RoomOf(w, 3)["right"] = 80; },
      "room 3: the right arrow leads to room 80, which does not exist"},
     {"UnreachableRoom", [](json& w) { RoomOf(w, 2)["left"] = 0; }, "room 3: unreachable"},
-    {"ClueAfterLock",
-     [](json& w) { RoomOf(w, 52)["lock"]["clues"][0]["room"] = 30; },
-     "room 52: its clue (room 30, flower pots on the cabinet) comes after it"},
+    {"ClueAfterLock", [](json& w) { RoomOf(w, 52)["lock"]["clues"][0]["room"] = 30; },
+     "room 52: its clue (room 30, flower pots on the cabinet) cannot be seen before the lock is "
+     "solved, from the start of the play on"},
+    // The faults of the table before it was mended, one each.
+    {"ClueLostBehindClosedCorner",
+     [](json& w) {
+       RoomOf(w, 35)["left"] = 0;
+       RoomOf(w, 36)["right"] = 0;
+     },
+     "room 67: its clue (room 36, dice board) cannot be seen before the lock is solved"},
+    {"SillBehindTheCurtainThatStopsOpening",
+     [](json& w) { RoomOf(w, 28)["hotspots"][3]["behind"] = 1; },
+     "second play: only 10 of the 11 cards can be collected"},
+    {"NoteUnderTheLid", [](json& w) { RoomOf(w, 66)["lock"]["clues"][0]["under"] = "lid"; },
+     "room 66: its clue (room 21, note on the lid) cannot be seen before the lock is solved"},
+    {"DeadEndWhenSolvedInTheWrongOrder",
+     [](json& w) { RoomOf(w, 57)["lock"]["clues"][0]["room"] = 30; },
+     "first play: dead end after solve room 52, empty drawer 0 of room 10"},
+    // The crown becomes optional, and a second-play clue sits behind the crown shelf, which
+    // closes for good once the crown is taken: only a first play that left it wins the second.
+    {"FirstPlayEndSpoilsSecondPlay",
+     [](json& w) {
+       RoomOf(w, 73)["lock"]["checks"][0] = {{"kind", 0}, {"no", 1}};
+       RoomOf(w, 69)["lock"]["clues"][0]["room"] = 41;
+     },
+     "second play: the true ending cannot be reached after a first play of (solve room 52"},
+    {"CurtainThatIsNotThere", [](json& w) { RoomOf(w, 28)["hotspots"][2]["behind"] = 2; },
+     "room 28: hotspot window panes is behind curtain 2, which the room does not have"},
     {"SecondPlayClueBehindItsOwnDoor",
-     [](json& w) { RoomOf(w, 69)["lock"]["clues"][0]["room"] = 14; },
-     "room 69: its clue (room 14"},
+     [](json& w) { RoomOf(w, 69)["lock"]["clues"][0]["room"] = 14; }, "room 69: its clue (room 14"},
     {"DrawerItemContradicts",
      [](json& w) { RoomOf(w, 10)["drawers"][0]["F"]["item"] = "ITEM_ID_HAT"; },
      "room 10: drawer 0 (first play): item ITEM_ID_HAT, expected ITEM_ID_ZUBON1"},
-    {"DrawerLockContradicts",
-     [](json& w) { RoomOf(w, 51)["drawers"][2]["S"]["lock"] = 69; },
+    {"DrawerLockContradicts", [](json& w) { RoomOf(w, 51)["drawers"][2]["S"]["lock"] = 69; },
      "room 51: drawer 2 (second play): lock room 69, expected 70"},
-    {"PictureAnswerOutOfRange",
-     [](json& w) { RoomOf(w, 52)["lock"]["answer"][2] = 5; },
+    {"PictureAnswerOutOfRange", [](json& w) { RoomOf(w, 52)["lock"]["answer"][2] = 5; },
      "room 52: answer 5 of slot 2 is outside the dial's 4 pictures"},
-    {"DigitAnswerOutOfRange",
-     [](json& w) { RoomOf(w, 61)["lock"]["answer"][0] = 10; },
+    {"DigitAnswerOutOfRange", [](json& w) { RoomOf(w, 61)["lock"]["answer"][0] = 10; },
      "room 61: answer 10 of slot 0 is outside the dial's 10 digits"},
-    {"LetterAnswerOutOfRange",
-     [](json& w) { RoomOf(w, 62)["lock"]["answer"][1] = 8; },
+    {"LetterAnswerOutOfRange", [](json& w) { RoomOf(w, 62)["lock"]["answer"][1] = 8; },
      "room 62: answer 8 of slot 1 is outside the dial's 8 letters"},
     {"TapAnswerOutOfRange",
      [](json& w) {
@@ -88,11 +108,9 @@ const Broken kBroken[] = {
     {"TapAnswerNotNewestFirst",
      [](json& w) { RoomOf(w, 59)["lock"]["answer"] = RoomOf(w, 59)["lock"]["tapOrder"]; },
      "room 59: the answer must be the tap order, newest first"},
-    {"WrongLetterList",
-     [](json& w) { RoomOf(w, 62)["lock"]["symbols"][7] = "T"; },
+    {"WrongLetterList", [](json& w) { RoomOf(w, 62)["lock"]["symbols"][7] = "T"; },
      "room 62: the letter dials must cycle through A B C E G L P S"},
-    {"CardPairOnThreeCards",
-     [](json& w) { RoomOf(w, 68)["lock"]["pairs"][1] = 0; },
+    {"CardPairOnThreeCards", [](json& w) { RoomOf(w, 68)["lock"]["pairs"][1] = 0; },
      "room 68: pair number 0 is on 3 cards, not 2"},
     {"NavigationTarget", [](json& w) { RoomOf(w, 8)["hotspots"][2]["to"] = 12; },
      "room 8: hotspot 2 leads to 12, expected 11"},
@@ -100,15 +118,18 @@ const Broken kBroken[] = {
      [](json& w) { RoomOf(w, 34)["hotspots"][1]["closed"]["S"] = json::array({"BG067_CLEAR"}); },
      "room 34: hotspot 1 closes under the wrong condition"},
     {"OutfitCheckTooEarly",
-     [](json& w) { RoomOf(w, 71)["lock"]["checks"][0] = {{"kind", 0}, {"no", 2}}; },
+     [](json& w) {
+       RoomOf(w, 71)["lock"]["checks"][0] = {{"kind", 0}, {"no", 2}};
+     },
      "room 71: the judge asks for kind 0 piece 2, which the player cannot have found yet"},
     {"OutfitCheckCardPiece",
-     [](json& w) { RoomOf(w, 74)["lock"]["checks"][0] = {{"kind", 1}, {"no", 3}}; },
+     [](json& w) {
+       RoomOf(w, 74)["lock"]["checks"][0] = {{"kind", 1}, {"no", 3}};
+     },
      "room 74: check kind 1 piece 3 asks for a card piece"},
     {"OutfitBackArrow", [](json& w) { RoomOf(w, 72)["back"] = 17; },
      "room 72: the back arrow must lead to the door room 22"},
-    {"UnknownFlag",
-     [](json& w) { RoomOf(w, 13)["hotspots"][1]["closed"]["F"][0] = "BG099_CLEAR"; },
+    {"UnknownFlag", [](json& w) { RoomOf(w, 13)["hotspots"][1]["closed"]["F"][0] = "BG099_CLEAR"; },
      "room 13: unknown flag BG099_CLEAR"},
     {"MarksInWrongOrder",
      [](json& w) {
@@ -137,8 +158,9 @@ TEST(WorldCheck, BrokenOutfitTableFails) {
   std::ofstream(dir.path() / "kigae.json") << kigae.dump();
   worldtest::RunResult r = Check(SourceDir() / kRooms, dir.path() / "kigae.json");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("outfit table: ITEM_ID_HAT needs exactly one row with flag BG010_ITEM_DOWN"),
-            std::string::npos)
+  EXPECT_NE(
+      r.output.find("outfit table: ITEM_ID_HAT needs exactly one row with flag BG010_ITEM_DOWN"),
+      std::string::npos)
       << r.output;
 }
 
