@@ -83,12 +83,12 @@ const Place* PlaceOf(int anchor) {
 // Where on the map a marker for the place goes.
 void MarkerAt(const Place& p, float& x, float& y) {
   x = p.x + p.w / 2;
-  y = p.y + p.h - 26;  // below the room's picture
+  y = p.wall ? p.y + p.h / 2 : p.y + p.h - 26;  // a room's marks go below its picture
   switch (p.wall) {
     case 'N': y = p.y + 24; break;
     case 'S': y = p.y + p.h - 24; break;
-    case 'W': x = p.x + 24, y = p.y + 50; break;
-    case 'E': x = p.x + p.w - 24, y = p.y + 50; break;
+    case 'W': x = p.x + 24; break;
+    case 'E': x = p.x + p.w - 24; break;
     default: break;
   }
 }
@@ -221,7 +221,7 @@ std::string WhereSvg(const json& world, const Page& page) {
     MarkerAt(*p, x, y);
     const int k = onPlace[anchor]++;
     const bool vertical = p->wall == 'W' || p->wall == 'E';
-    (vertical ? y : x) += (float(k) - float(total[anchor] - 1) / 2) * 36;
+    (vertical ? y : x) += (float(k) - float(total[anchor] - 1) / 2) * 40;
     out += Fmt("    <g transform=\"translate(%.0f %.0f)\">", x, y) + inner + "</g>\n";
   };
   int n = 0;
