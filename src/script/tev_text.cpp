@@ -209,15 +209,25 @@ void TevText::SetText(const std::string& text) {
     auto L = [&](int k) { return chars[k].x + W / 2; };
     int s = 0;
     float o = 0;
+    int rubyAt = -1;  // where the last ruby placed on this line starts
     for (int k = 0; k < n; ++k) {
       // An empty row is never emitted: a character wider than the row stays on a row of its own.
       if (L(k) + chars[k].advance - o > W && k > s) {
-        if (hangsAtRowEnd(line[k])) ++k;
+        if (hangsAtRowEnd(line[k])) {
+          ++k;
+        } else {
+          // A word written with spaces moves whole to the next row, unless a ruby already
+          // placed on this row would move with it.
+          int cut = k;
+          while (cut > s + 1 && line[cut - 1] != U' ') --cut;
+          if (cut > s + 1 && cut > rubyAt) k = cut;
+        }
         display.push_back(line.substr(s, k - s));
         s = k;
         if (k < n) o = L(k);
       }
       if (k < n && r < m_rubyData.size() && m_rubyData[r].line == li && m_rubyData[r].start == k) {
+        rubyAt = k;
         RubyData& ruby = m_rubyData[r];
         ruby.line = int(display.size());
         ruby.startX = L(k) - o;

@@ -84,6 +84,27 @@ TEST_F(TextTest, BreaksBeforeTheCharacterThatCrossesTheEdgeButHangsTheFourMarks)
   }
 }
 
+TEST_F(TextTest, AWordWrittenWithSpacesMovesWholeToTheNextRow) {
+  std::string text;
+  while (!Crosses(text + "wardrobe")) text += "wardrobe ";
+  text += "wardrobe door";
+  window->SetText(text);
+  ASSERT_EQ(window->m_text.size(), 2u);
+  EXPECT_EQ(window->m_text[0] + window->m_text[1], text);
+  EXPECT_EQ(window->m_text[0].back(), ' ');
+  EXPECT_EQ(window->m_text[1], "wardrobe door");
+}
+
+TEST_F(TextTest, AWordWiderThanTheRowStillBreaksWhereItCrosses) {
+  std::string word = "w";
+  while (!Crosses(word)) word += "w";
+  window->SetText("a " + word);
+  ASSERT_EQ(window->m_text.size(), 3u);
+  EXPECT_EQ(window->m_text[0], "a ");
+  EXPECT_EQ(window->m_text[1] + window->m_text[2], word);
+  EXPECT_EQ(window->m_text[2], "w");
+}
+
 TEST_F(TextTest, ColourTagAcrossABreakIsClosedAndReopened) {
   std::string prefix = FitBefore("あ");
   window->SetText("<color=#E05A4F>" + prefix + "ああ</color>い");
