@@ -32,14 +32,13 @@ class StartupTest : public GameSceneTest {
 };
 
 TEST_F(StartupTest, MemoPagesLoadFromFilesOfTheirSizeOnlyAndStartUpGoesOn) {
-  // The pad's page size, from a first run without files.
-  Memo* probe = StartWithMemo();
-  ASSERT_NE(probe, nullptr);
-  ASSERT_NE(probe->GetBuffer(0), nullptr);
-  const MemoPixels blank = *probe->GetBuffer(0);
-  const size_t size = blank.size() * 3;
-  eng.reset();
-  Clear();
+  // A page has a texel per pixel of the pad's blank picture ("MemoDraw"'s sprite).
+  std::ifstream png(std::string(std::getenv("WARDROBE_ASSET_DIR")) + "/art/memo/paper.png", std::ios::binary);
+  std::vector<uint8_t> head(24);
+  png.read(reinterpret_cast<char*>(head.data()), 24);
+  auto be32 = [&](size_t at) { return size_t(head[at]) << 24 | size_t(head[at + 1]) << 16 | size_t(head[at + 2]) << 8 | head[at + 3]; };
+  const size_t size = be32(16) * be32(20) * 3;
+  ASSERT_GT(size, 0u);
   std::vector<uint8_t> good(size);
   for (size_t i = 0; i < good.size(); ++i) good[i] = uint8_t(i * 7);
   WriteFile("memo0.bin", good);
@@ -48,7 +47,9 @@ TEST_F(StartupTest, MemoPagesLoadFromFilesOfTheirSizeOnlyAndStartUpGoesOn) {
   std::filesystem::create_directory(data.path() / "memo3.bin");  // unreadable
   Memo* memo = StartWithMemo();
   ASSERT_NE(memo, nullptr);
+  ASSERT_EQ(memo->GetBuffer(0)->size() * 3, size);
   EXPECT_EQ(MemoFileBytes(*memo->GetBuffer(0)), good);
+  const MemoPixels& blank = *memo->GetBuffer(9);  // no file: as the pad made it
   for (int page : {1, 2, 3}) EXPECT_TRUE(*memo->GetBuffer(page) == blank) << page;
   EXPECT_EQ(BgNo(), 1);
 }
