@@ -22,7 +22,9 @@ def button(method, arg=None, graphic=None):
     b = {"target": "Memo#Memo", "method": method}
     if arg is not None: b["arg"] = arg
     c = {"type": "Button", "onClick": [b]}
-    if graphic: c["targetGraphic"] = graphic
+    if graphic:  # an unusable button greys out but stays opaque over the game's own buttons
+        c["targetGraphic"] = graphic
+        c["disabledColor"] = "#CFC6BAFF"
     return c
 P = "Memo/Pad/"
 tools = [  # name, icon, OnButtonPush number; captions follow Memo::kCaptionIds in this order

@@ -1,0 +1,92 @@
+// The real program, headless, driven by a harness script as a player would: from the title
+// into the game on a save past the opening, open the memo pad, draw two strokes, make the page
+// solid, screenshot it and close the pad, which writes the ten memo files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "src/state/flag_id.h"
+#include "src/state/global_data.h"
+#include "src/tools/memo_file.h"
+#include "tests/state/state_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScript = R"(# into the game, then the pad
+until active Title/ContinueButton within 900
+frames 30
+tap Title/ContinueButton
+until scene GameMainScene within 900
+until active MemoButton within 900
+frames 40
+tap MemoButton
+until active MemoDraw within 120
+frames 30
+tap MemoColor
+tap MemoSwatch1
+drag MemoDraw 160 -120
+tap MemoPen
+tap MemoPenSize2
+tap MemoColor
+tap MemoSwatch2
+drag MemoDraw -150 90
+tap MemoAlpha
+frames 3
+screenshot %SHOT%
+tap MemoClose
+until inactive Game/Memo/Pad within 120
+frames 30
+quit
+)";
+
+std::vector<uint8_t> Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PadInGame : public GlobalStateTest {};
+
+TEST_F(PadInGame, APlayerDrawsOnThePadAndClosingWritesThePages) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  GlobalData::SetFlag(FLAG_ID_SCRIPT_001);  // past the opening story
+  const std::vector<uint8_t> save = GlobalData::GetSaveBin();
+  std::ofstream(dir.path() / "data/save.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
+
+  const fs::path shot = fs::path(std::getenv("WARDROBE_BIN_DIR")).parent_path() / "tests/memo_in_game.png";
+  std::string script = kScript;
+  script.replace(script.find("%SHOT%"), 6, shot.string());
+  std::ofstream(dir.path() / "pad.txt") << script;
+  const std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
+                          (dir.path() / "data").string() + " --script " + (dir.path() / "pad.txt").string() +
+                          " 2>" + (dir.path() / "err.txt").string();
+  const int raw = std::system(cmd.c_str());
+  std::stringstream err;
+  err << std::ifstream(dir.path() / "err.txt").rdbuf();
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << err.str();
+  EXPECT_TRUE(fs::exists(shot));
+
+  // Page 0 holds the red stroke from the pad's centre (240, 320) up and to the right, the
+  // other pages are blank paper.
+  const std::vector<uint8_t> page0 = Read(dir.path() / "data/memo0.bin");
+  ASSERT_EQ(page0.size(), size_t(480) * 640 * 3);
+  const size_t at = (size_t(320) + size_t(380) * 480) * 3;  // a texel half way along
+  EXPECT_GT(page0[at], 0xC0);
+  EXPECT_LT(page0[at + 1], 0x80) << "red";
+  for (int n = 1; n < MEMO_MAX; ++n) {
+    const std::vector<uint8_t> page = Read(dir.path() / "data" / MemoFileName(n));
+    ASSERT_EQ(page.size(), page0.size()) << n;
+    EXPECT_NE(page, page0) << "page " << n << " was not drawn on";
+  }
+}
+
+}  // namespace
