@@ -64,8 +64,10 @@ constexpr RoomTrigger kRoomTriggers[] = {
 
 // A page file of another size than its page was not written for this pad (another pad size, a
 // damaged file): the page stays blank.
+// A file at least as long as the page fills it (bytes past the page are ignored, as the pad's own
+// reader does); a shorter one leaves the page as it was.
 bool ApplyMemoFile(const std::vector<uint8_t>& bytes, MemoPixels& page) {
-  return !page.empty() && bytes.size() == page.size() * 3 && ReadMemoFile(bytes, page);
+  return !page.empty() && ReadMemoFile(bytes, page);
 }
 
 // Warp groups 1 to 3 and the script flag that shows each.
@@ -209,7 +211,7 @@ void GameMainScene::StepStartUp() {
       Memo* memo = m_memo.get();
       MemoPixels* page = memo ? memo->GetBuffer(m_memoSaveNo) : nullptr;
       if (page && m_memoFile->GetData() && !ApplyMemoFile(*m_memoFile->GetData(), *page))
-        engine::log::warn("game: ", MemoFileName(m_memoSaveNo), " does not fit its page; the page stays blank");
+        engine::log::warn("game: ", MemoFileName(m_memoSaveNo), " is shorter than its page; the page stays blank");
       if (m_memoSaveNo < MEMO_MAX - 1) {
         ++m_memoSaveNo;
         m_phase = GAME_PARENT_SCENE_MEMO_LOAD_PHASE;

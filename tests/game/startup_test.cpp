@@ -31,7 +31,7 @@ class StartupTest : public GameSceneTest {
   }
 };
 
-TEST_F(StartupTest, MemoPagesLoadFromFilesOfTheirSizeOnlyAndStartUpGoesOn) {
+TEST_F(StartupTest, MemoPagesLoadFromFilesThatCoverThePageAndStartUpGoesOn) {
   // A page has a texel per pixel of the pad's blank picture ("MemoDraw"'s sprite).
   std::ifstream png(std::string(std::getenv("WARDROBE_ASSET_DIR")) + "/art/memo/paper.png", std::ios::binary);
   std::vector<uint8_t> head(24);
@@ -49,8 +49,9 @@ TEST_F(StartupTest, MemoPagesLoadFromFilesOfTheirSizeOnlyAndStartUpGoesOn) {
   ASSERT_NE(memo, nullptr);
   ASSERT_EQ(memo->GetBuffer(0)->size() * 3, size);
   EXPECT_EQ(MemoFileBytes(*memo->GetBuffer(0)), good);
+  EXPECT_EQ(MemoFileBytes(*memo->GetBuffer(2)), std::vector<uint8_t>(size, 7));  // its first bytes
   const MemoPixels& blank = *memo->GetBuffer(9);  // no file: as the pad made it
-  for (int page : {1, 2, 3}) EXPECT_TRUE(*memo->GetBuffer(page) == blank) << page;
+  for (int page : {1, 3}) EXPECT_TRUE(*memo->GetBuffer(page) == blank) << page;
   EXPECT_EQ(BgNo(), 1);
 }
 
