@@ -138,8 +138,6 @@ class Plan:
         card = r.get("card")
         if card and self.play == "S" and card["flag"] not in self.flags:
             return ("take the card", lambda: self.take_card(no, card))
-        if self.shots and no not in self.visited:
-            return ("look", lambda: None)
         return None
 
     # --- script lines ---------------------------------------------------------------------
@@ -234,7 +232,13 @@ class Plan:
         self.arrive(self.room)
         self.shoot(f"room{self.room:02d}")
         while True:
-            path = self.route(lambda no: self.tasks(no) is not None)
+            # Shooting, every room is looked at before anything is solved that may close it;
+            # then what is left here (a player empties the drawer just opened), then the nearest.
+            path = self.route(lambda no: no not in self.visited) if self.shots else None
+            if path is not None:
+                self.travel(path)
+                continue
+            path = [] if self.tasks(self.room) else self.route(lambda no: self.tasks(no) is not None)
             if path is None:
                 break
             self.travel(path)
