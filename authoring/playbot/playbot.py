@@ -213,8 +213,9 @@ class Plan:
     def take_card(self, no, card):
         tap = f"tap Game/QuizData/{room_name(no)}/Hotspot"
         if no == 11:  # asked first, then told
-            self.lines += [tap, "until active PurposeWindow within 120", "tap Button2_0",
-                           "frames 30", "until active PurposeWindow within 120", "tap PurposeWindow"]
+            self.lines += [tap, "until active Button2_0 within 120", "frames 20", "tap Button2_0",
+                           "until inactive Button2_0 within 120", "until active PurposeWindow/Window within 120",
+                           "frames 30", "tap PurposeWindow/Window", "until inactive PurposeWindow/Window within 120"]
         elif no == 21:  # the lid lifts first
             self.lines += [tap, f"frames {SETTLE}", tap]
         else:
@@ -256,7 +257,7 @@ class Plan:
         self.say("leave by the exit door")
         self.lines.append(f"tap Game/QuizData/{room_name(exit_room)}/Hotspot")
         if self.play == "S":  # the second play asks before the door opens
-            self.lines += ["until active PurposeWindow within 120", "frames 10", "tap Button2_0"]
+            self.lines += ["until active Button2_0 within 120", "frames 20", "tap Button2_0"]
 
 
 def room_name(no):
@@ -309,7 +310,8 @@ def main():
     if a.shots:
         os.makedirs(a.shots, exist_ok=True)
 
-    title = ["until scene TitleScene within 900", "until active Title/NewGameButton within 600", "frames 10"]
+    # The title's buttons take taps only once its entrance has played (about 2 s).
+    title = ["until scene TitleScene within 900", "until active Title/NewGameButton within 600", "frames 120"]
     # A fresh data folder shows the first-start panel over the title.
     first_start = ["until active Title/OtherMat/Panel/Close within 600", "frames 60",
                    "tap Title/OtherMat/Panel/Close", "until inactive Title/OtherMat/Panel within 120", "frames 30"]
@@ -317,7 +319,9 @@ def main():
                   "expect state /save/scriptSkip = false", "tap StoryButton", "frames 10",
                   "expect state /save/scriptSkip = true", "tap Title/Menu/Panel/Card/Close",
                   "until inactive StoryButton within 120", "frames 10"]
-    enter = ["until scene GameMainScene within 900", f"until state /phase = {FREE_PLAY} within 900"]
+    # The phase is free play while the screen still fades in from black, and nothing tells when
+    # the fade ends: the bot waits it out.
+    enter = ["until scene GameMainScene within 900", f"until state /phase = {FREE_PLAY} within 900", "frames 150"]
     # The how-to-play pages open over the first game: four pages, each left by its "Next".
     how_to = ["until active Game/Menu/Info/Page0 within 300", "frames 30"]
     for page in range(4):
