@@ -89,6 +89,8 @@ class Plan:
                 continue
             if h.get("behind") is not None and (no, h["behind"]) not in self.curtains:
                 continue
+            if h.get("curtain") is not None and (no, h["curtain"]) not in self.curtains:
+                continue  # a curtain leads on once it is open
             to = h["to"]
             when = h.get("toWhen")
             if when and when["flag"] in self.flags:
