@@ -130,9 +130,9 @@ class Plan:
             if lock.get("requires") in (None, "") or lock["requires"] in self.flags:
                 if all(self.pieces[(c["kind"], c["no"])] in self.flags for c in lock.get("checks", [])):
                     return ("solve the lock", lambda: self.solve(no))
-        for h in r.get("hotspots", []):
-            if h.get("curtain") is not None and (no, h["curtain"]) not in self.curtains and not self.closed(h):
-                return (f"open curtain {h['curtain']}", lambda h=h: self.open_curtain(no, h))
+        curtain = self.curtain_task(no)
+        if curtain:
+            return curtain
         for d in r.get("drawers", []):
             mine = d[self.play]
             if mine["lock"] and mine["openFlag"] in self.flags and mine["itemFlag"] not in self.flags:
@@ -140,6 +140,12 @@ class Plan:
         card = r.get("card")
         if card and self.play == "S" and card["flag"] not in self.flags:
             return ("take the card", lambda: self.take_card(no, card))
+        return None
+
+    def curtain_task(self, no):
+        for h in self.rooms[no].get("hotspots", []):
+            if h.get("curtain") is not None and (no, h["curtain"]) not in self.curtains and not self.closed(h):
+                return (f"open curtain {h['curtain']}", lambda h=h: self.open_curtain(no, h))
         return None
 
     # --- script lines ---------------------------------------------------------------------
@@ -237,9 +243,13 @@ class Plan:
         while True:
             # Shooting, every room is looked at before anything is solved that may close it;
             # then what is left here (a player empties the drawer just opened), then the nearest.
-            path = self.route(lambda no: no not in self.visited) if self.shots else None
+            path = self.route(lambda no: no not in self.visited or self.curtain_task(no)) if self.shots else None
             if path is not None:
                 self.travel(path)
+                curtain = self.curtain_task(self.room)
+                if curtain:
+                    self.say(curtain[0])
+                    curtain[1]()
                 continue
             path = [] if self.tasks(self.room) else self.route(lambda no: self.tasks(no) is not None)
             if path is None:
