@@ -294,9 +294,10 @@ def device_taps(lock, name, pieces):
             by_pair[pair].append(card)
         out = []
         for pair in sorted(by_pair):
+            if out:
+                out.append("frames 40")  # the matched pair settles face up
             for card in by_pair[pair]:
-                out += [f"tap {at}/Card{card}", "frames 20"]
-            out.append("frames 40")  # a matched pair stays face up
+                out += ["frames 20", f"tap {at}/Card{card}"]
         return out
     if device == "outfit":
         out = ["tap OkigaeButton", "until active KigaeClose within 300", "tap Chara0", "frames 20"]
