@@ -6,7 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include <any>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@
 
 class TevForm;
 class TevHttp;
+class TevScript;
+struct ConditonFuncData;
 
 enum TEV_PLATFORM : int {
   TEV_PLATFORM_UNKNOWN = 0,
@@ -118,7 +122,23 @@ class ParentScene : public engine::Component {
   // What the screen adds to the harness dump's "state" while it is loaded.
   virtual void AddStateJson(nlohmann::json& out) const {}
 
-  // Story scripts (ScriptInit, CheckScriptCond, IsCond, PleaseReview, ...).
+  // Story scripts; defined with the script player (src/script/parent_scene_script.cpp), so a
+  // screen that runs scripts links wardrobe_script. ScriptInit registers the functions 1, 2, 5,
+  // 6, 14 to 18 and 20 on `script`, gives it the fade overlay and the sound callback.
+  void ScriptInit(TevScript& script);
+  // The script's sound callback: {kind, value}; decide for a choice, the page sound for a
+  // page left by a tap while fast-forward is off. Returns 0.
+  int32_t ScriptSePlay(const std::any& setData, const std::any& scliptData);
+  // Function 6; the base does nothing.
+  virtual void ScriptChangeSceneFunc() {}
+  // The condition callback (f 1000 is the only known test); 1 or 0.
+  int32_t CheckScriptCond(const std::any& setData, const std::any& scliptData);
+  bool _CheckScriptCond(const ConditonFuncData& setData, const std::any& scliptData, bool checkNext);
+  static bool IsCond(int a, int b, int cond);
+  // Function 20: -1 while the review prompt waits for its answer, else -2.
+  int32_t PleaseReview();
+  // The value condition 1000 compares: 0 in the game scene, -1 elsewhere.
+  virtual int ScriptCondValue() const { return -1; }
 
   // Self-promotion banner. Start asks for a banner for this game (HTML_ID, the app market
   // link); IsMyBannerStop is true when the scene has a banner and it is stopped;

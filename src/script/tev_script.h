@@ -47,6 +47,15 @@ struct ScriptBgData {
   engine::AssetHandle load;
 };
 
+// The record's arguments as a registered function receives them in its first std::any (none
+// when the call carries none), and argument k of them (0 when the record has fewer).
+inline const std::vector<int32_t>& TevScriptFuncArgs(const std::any& callData) {
+  static const std::vector<int32_t> none;
+  auto* args = std::any_cast<const std::vector<int32_t>*>(&callData);
+  return args && *args ? **args : none;
+}
+inline int32_t TevScriptFuncArg(const std::vector<int32_t>& args, size_t k) { return k < args.size() ? args[k] : 0; }
+
 struct TevScriptFuncData {
   int32_t id = 0;
   TevScriptFunc func;

@@ -1,0 +1,551 @@
+#!/usr/bin/env python3
+"""Writes the game screen: content/scenes/GameMainScene.json (the layout), one room prefab per
+room of content/world/rooms.json under content/prefabs/rooms/ and the screen's art under
+content/art/game/ and content/art/items/.
+
+The room prefabs made here are working stand-ins built from the world table: the room's class
+with its fields, its hotspots, remarks, drawers, dials, pads, cards and checks as labelled
+buttons over an area picture. The issue that draws the 74 rooms replaces them file by file;
+the scene only names them.
+
+Run from the repository root: python3 authoring/gamescene/make_game_scene.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WORLD = json.load(open(os.path.join(ROOT, "content/world/rooms.json")))
+INK, CREAM, WALL, LINE = "#4A3B36", "#FFF6E8", "#F3E2C7", "#E8D3B0"
+WOOD, WOOD2, DARK, DARK2 = "#C99A6B", "#B3845A", "#8E5E3C", "#A8734C"
+RED, BLUE, YELLOW, GREEN, PURPLE = "#E05A4F", "#4A7FC1", "#F2C94C", "#6BAA5C", "#9B6BC3"
+SYMBOL_COLOURS = {"red": RED, "blue": BLUE, "yellow": YELLOW, "green": GREEN, "purple": PURPLE,
+                  "white": "#FAFAFA"}
+
+
+def write(rel, text):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def dump(doc, comment):
+    return "".join("// " + line + "\n" for line in comment.split("\n")) + json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
+
+
+# ------------------------------------------------------------------------------------------
+# Node helpers
+
+def node(name, pos=(0, 0), size=None, comps=None, children=None, active=True):
+    n = {"name": name, "position": list(pos)}
+    if size:
+        n["size"] = list(size)
+    if not active:
+        n["active"] = False
+    if comps:
+        n["components"] = comps
+    if children:
+        n["children"] = children
+    return n
+
+
+def image(sprite=None, color="#FFFFFF", ray=False):
+    c = {"type": "Image", "color": color, "raycastTarget": ray}
+    if sprite:
+        c["sprite"] = sprite
+    return c
+
+
+def label(text="", size=24, color=INK, align="Center", wrap=True):
+    return {"type": "Label", "text": text, "fontSize": size, "color": color, "alignment": align, "wrap": wrap}
+
+
+def button(target, method, arg=None):
+    call = {"target": target, "method": method}
+    if arg is not None:
+        call["arg"] = arg
+    return {"type": "Button", "onClick": [call]}
+
+
+def text_node(name, text, pos, size, font=24, color=INK, align="Center"):
+    return node(name, pos, size, [label(text, font, color, align)])
+
+
+def pill(name, caption, pos, size, target, method, arg=None, sprite="art/game/game_pill.png", font=22, children=None):
+    kids = [text_node("Text", caption, (0, 2), (size[0] - 16, size[1] - 8), font)]
+    return node(name, pos, size, [image(sprite, ray=True), button(target, method, arg)], kids + (children or []))
+
+
+# ------------------------------------------------------------------------------------------
+# Art
+
+def svg(w, h, body):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {w} {h}" width="{w}" height="{h}">\n'
+            f'  <g stroke="{INK}" stroke-linejoin="round" stroke-linecap="round">\n{body}\n  </g>\n</svg>\n')
+
+
+def art():
+    a = {}
+    a["pill"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{CREAM}" stroke-width="6"/>')
+    a["pill_dark"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{INK}" stroke="{CREAM}" stroke-width="4"/>')
+    a["disc"] = svg(64, 64, '<circle cx="32" cy="32" r="28" fill="#FFFFFF" stroke-width="5"/>')
+    a["round"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>')
+    arrow = '<path d="M60 26 L34 48 L60 70" fill="none" stroke-width="9"/>'
+    a["arrow_left"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>{arrow}')
+    a["arrow_right"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>'
+                                   f'<g transform="translate(96 0) scale(-1 1)">{arrow}</g>')
+    a["arrow_back"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>'
+                                  '<path d="M26 38 L48 62 L70 38" fill="none" stroke-width="9"/>')
+    icons = {
+        "icon_menu": '<path d="M28 34 H68 M28 48 H68 M28 62 H68" stroke-width="7"/>',
+        "icon_memo": f'<rect x="28" y="22" width="40" height="52" rx="6" fill="#FFFFFF" stroke-width="5"/>'
+                     f'<path d="M36 36 H60 M36 48 H60 M36 60 H52" stroke-width="4"/>',
+        "icon_warp": f'<path d="M48 76 C30 56 26 48 26 40 A22 22 0 0 1 70 40 C70 48 66 56 48 76 Z" fill="{RED}" stroke-width="5"/>'
+                     f'<circle cx="48" cy="40" r="8" fill="{CREAM}" stroke-width="4"/>',
+        "icon_okigae": f'<path d="M30 30 L40 24 Q48 32 56 24 L66 30 L74 42 L64 46 L62 74 H34 L32 46 L22 42 Z" fill="{GREEN}" stroke-width="5"/>',
+        "icon_hint": f'<path d="M36 52 A16 16 0 1 1 60 52 Q56 58 56 64 H40 Q40 58 36 52 Z" fill="{YELLOW}" stroke-width="5"/>'
+                     f'<path d="M40 72 H56" stroke-width="5"/>',
+        "icon_skip": f'<path d="M26 30 L46 48 L26 66 Z M48 30 L68 48 L48 66 Z" fill="#FFFFFF" stroke="#FFFFFF" stroke-width="4"/>',
+    }
+    for k, v in icons.items():
+        a[k] = svg(96, 96, v)
+    a["bar"] = svg(540, 64, f'<rect x="6" y="4" width="528" height="56" rx="12" fill="{CREAM}" stroke-width="5"/>')
+    a["strip"] = svg(540, 84, f'<rect x="0" y="0" width="540" height="84" fill="{DARK}" stroke="none"/>'
+                              f'<path d="M0 3 H540" stroke-width="6"/>')
+    a["toolbar"] = svg(540, 92, f'<rect x="0" y="0" width="540" height="92" fill="{WOOD}" stroke="none"/>'
+                                f'<path d="M0 3 H540" stroke-width="6"/>')
+    a["slot"] = svg(84, 84, f'<rect x="4" y="4" width="76" height="76" rx="12" fill="{CREAM}" stroke-width="5"/>')
+    a["select"] = svg(92, 92, f'<rect x="4" y="4" width="84" height="84" rx="14" fill="none" stroke="{RED}" stroke-width="7"/>')
+    a["small_arrow"] = svg(48, 84, f'<path d="M34 16 L12 42 L34 68" fill="none" stroke="{CREAM}" stroke-width="8"/>')
+    a["detail"] = svg(496, 420, f'<rect x="4" y="4" width="488" height="412" rx="18" fill="{CREAM}" stroke-width="6"/>'
+                                f'<rect x="40" y="36" width="416" height="300" rx="12" fill="#FFFFFF" stroke="{LINE}" stroke-width="4"/>')
+    a["card_counter"] = svg(150, 64, f'<rect x="4" y="4" width="142" height="56" rx="28" fill="{CREAM}" stroke-width="5"/>'
+                                     f'<rect x="18" y="12" width="30" height="40" rx="4" fill="{YELLOW}" stroke-width="4"/>'
+                                     f'<path d="M33 22 L36 30 L44 30 L38 35 L40 43 L33 38 L26 43 L28 35 L22 30 L30 30 Z" fill="{CREAM}" stroke-width="2"/>')
+    a["panel"] = svg(480, 440, f'<rect x="4" y="4" width="472" height="432" rx="18" fill="{CREAM}" stroke-width="6"/>'
+                               f'<path d="M24 84 H456" stroke="{LINE}" stroke-width="4"/>')
+    a["bubble"] = svg(300, 120, f'<path d="M14 6 H286 A10 10 0 0 1 296 16 V84 A10 10 0 0 1 286 94 H170 L150 116 L130 94 H14 A10 10 0 0 1 4 84 V16 A10 10 0 0 1 14 6 Z" fill="{CREAM}" stroke-width="5"/>')
+    a["drawer"] = svg(360, 110, f'<rect x="4" y="4" width="352" height="102" rx="10" fill="{DARK}" stroke-width="6"/>'
+                                f'<rect x="150" y="44" width="60" height="20" rx="10" fill="{DARK2}" stroke-width="5"/>')
+    a["drawer_open"] = svg(400, 150, f'<path d="M10 40 H390 L370 146 H30 Z" fill="{DARK2}" stroke-width="6"/>'
+                                     f'<rect x="4" y="4" width="392" height="40" rx="8" fill="{DARK}" stroke-width="6"/>')
+    a["mark"] = svg(56, 56, f'<circle cx="28" cy="28" r="24" fill="{YELLOW}" stroke-width="5"/>'
+                            '<path d="M22 20 A8 8 0 1 1 30 30 V34 M28 42 V43" fill="none" stroke-width="5"/>')
+    a["dial"] = svg(104, 140, f'<rect x="4" y="4" width="96" height="132" rx="14" fill="{CREAM}" stroke-width="6"/>'
+                              f'<path d="M30 12 L52 2 L74 12" fill="none" stroke-width="4"/>')
+    a["judge"] = svg(160, 160, f'<circle cx="80" cy="84" r="64" fill="{YELLOW}" stroke-width="6"/>'
+                               + "".join(f'<circle cx="{x}" cy="{y}" r="9" fill="{CREAM}" stroke-width="4"/>'
+                                         for x, y in ((58, 62), (102, 62), (58, 106), (102, 106))))
+    a["ok"] = svg(80, 80, f'<circle cx="40" cy="40" r="30" fill="none" stroke="{RED}" stroke-width="9"/>')
+    a["ng"] = svg(80, 80, f'<path d="M14 14 L66 66 M66 14 L14 66" stroke="{BLUE}" stroke-width="10"/>')
+    a["door_open"] = svg(220, 380, f'<rect x="4" y="4" width="212" height="372" rx="8" fill="#FFF3C4" stroke-width="6"/>'
+                                   f'<path d="M4 4 L60 30 V350 L4 376 Z" fill="{DARK2}" stroke-width="6"/>')
+    a["star"] = svg(80, 80, f'<path d="M40 6 L50 30 L76 30 L55 46 L63 72 L40 56 L17 72 L25 46 L4 30 L30 30 Z" fill="{YELLOW}" stroke-width="5"/>')
+    a["card_back"] = svg(100, 130, f'<rect x="4" y="4" width="92" height="122" rx="10" fill="{BLUE}" stroke-width="6"/>'
+                                   f'<path d="M30 40 L70 90 M70 40 L30 90" stroke="{CREAM}" stroke-width="5"/>')
+    a["card_face"] = svg(100, 130, f'<rect x="4" y="4" width="92" height="122" rx="10" fill="{CREAM}" stroke-width="6"/>')
+    for area, (floor, wall) in enumerate(((WOOD, WALL), ("#9CC68A", "#E7F1D8"), (DARK2, "#EADCC6"), ("#A79BB8", "#E4DDEC"))):
+        a[f"room_area{area}"] = svg(540, 720, f'<rect width="540" height="720" fill="{wall}" stroke="none"/>'
+                                              f'<path d="M0 0 H540 V40 H0 Z" fill="{LINE}" stroke="none"/>'
+                                              f'<rect y="560" width="540" height="160" fill="{floor}" stroke="none"/>'
+                                              f'<path d="M0 560 H540" stroke-width="6"/>')
+    for k, v in a.items():
+        write(f"content/art/game/game_{k}.svg", v)
+    for no, body in ITEMS.items():
+        pic = svg(200, 200, body)
+        write(f"content/art/items/item{no:03d}.svg", pic)
+        write(f"content/art/items/item{no:03d}_icon.svg", pic.replace('width="200" height="200"', 'width="72" height="72"', 1))
+
+
+TOP = '<path d="M60 50 L85 38 Q100 52 115 38 L140 50 L170 80 L150 95 L145 88 V170 H55 V88 L50 95 L30 80 Z" fill="{c}" stroke-width="6"/>'
+BOTTOM = '<path d="M56 40 H144 L152 170 H110 L100 90 L90 170 H48 Z" fill="{c}" stroke-width="6"/>'
+ITEMS = {
+    1: TOP.format(c=GREEN) + '<rect x="70" y="110" width="24" height="22" rx="4" fill="#FFF6E8" stroke-width="4"/>',
+    2: TOP.format(c=PURPLE) + '<path d="M100 44 V170" stroke-width="4"/>',
+    3: TOP.format(c=BLUE) + '<path d="M80 100 L85 112 L98 112 L88 120 L92 132 L80 124 L68 132 L72 120 L62 112 L75 112 Z" fill="#F2C94C" stroke-width="3"/>',
+    4: BOTTOM.format(c="#8E5E3C"),
+    5: BOTTOM.format(c="#E05A4F") + '<path d="M56 80 H146 M52 120 H148 M80 40 L70 170 M120 40 L130 170" stroke="#FFF6E8" stroke-width="5"/>',
+    6: '<path d="M40 60 Q100 20 160 60 Q176 120 130 160 H70 Q24 120 40 60 Z" fill="#D98C5F" stroke-width="6"/><path d="M100 40 V160 M70 48 Q60 100 76 158 M130 48 Q140 100 124 158" stroke-width="4" fill="none"/>',
+    7: '<ellipse cx="100" cy="130" rx="84" ry="26" fill="#F2C94C" stroke-width="6"/><path d="M56 128 Q56 60 100 60 Q144 60 144 128 Z" fill="#F2C94C" stroke-width="6"/><path d="M58 112 H142" stroke="#E05A4F" stroke-width="12"/>',
+    8: '<path d="M40 80 Q100 110 160 80 L160 100 Q100 130 40 100 Z" fill="#E05A4F" stroke-width="6"/><path d="M120 100 L130 170 L150 166 L140 96" fill="#E05A4F" stroke-width="6"/>',
+    9: '<path d="M30 100 Q80 50 140 100 Q80 150 30 100 Z" fill="#4A7FC1" stroke-width="6"/><path d="M140 100 L176 72 V128 Z" fill="#4A7FC1" stroke-width="6"/><circle cx="64" cy="94" r="6" fill="#4A3B36"/>',
+    10: '<path d="M40 150 L30 70 L70 100 L100 50 L130 100 L170 70 L160 150 Z" fill="#F2C94C" stroke-width="6"/><circle cx="76" cy="126" r="10" fill="#9B6BC3" stroke-width="4"/><circle cx="124" cy="126" r="10" fill="#4A7FC1" stroke-width="4"/>',
+    11: '<circle cx="100" cy="100" r="60" fill="none" stroke="#E05A4F" stroke-width="16"/><circle cx="100" cy="160" r="18" fill="#F2C94C" stroke-width="5"/><path d="M92 166 H108" stroke-width="4"/>',
+    12: '<path d="M96 20 H104 V130 H96 Z" fill="#C99A6B" stroke-width="6"/><path d="M70 130 H130" stroke-width="10"/><rect x="92" y="134" width="16" height="40" rx="4" fill="#8E5E3C" stroke-width="5"/>',
+    13: '<rect x="46" y="24" width="108" height="152" rx="12" fill="#F2C94C" stroke-width="6"/><path d="M100 60 L112 88 L142 88 L118 106 L126 136 L100 118 L74 136 L82 106 L58 88 L88 88 Z" fill="#FFF6E8" stroke-width="4"/>',
+}
+
+
+# ------------------------------------------------------------------------------------------
+# Rooms
+
+ROOM_COMMENT = ("Room {no}, a stand-in made from the world table by authoring/gamescene/make_game_scene.py:\n"
+                "{view}")
+
+
+NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG019", "BG020", "BG024", "BG028", "BG031", "BG032",
+       "BG033", "BG034", "BG036", "BG039", "BG043", "BG044", "BG046"}
+DOORS = {"BG016", "BG022", "BG026", "BG027"}
+DRAWERS = {"BG010", "BG012", "BG035", "BG041", "BG051"}
+LOCKS = {f"BG{n:03d}" for n in [42] + list(range(52, 68)) + [69, 70]}
+# The fields each room class takes beside the neighbours.
+CLASS_FIELDS = {}
+for c in NAV:
+    CLASS_FIELDS[c] = {"m_endItem", "m_nekutai", "m_q", "m_q1", "m_q2", "m_carten"}
+for c in DOORS:
+    CLASS_FIELDS[c] = {"m_endItem", "m_nekutai", "m_q", "m_carten", "m_door"}
+for c in DRAWERS:
+    CLASS_FIELDS[c] = {"m_hikidashi", "m_hikidashiItem", "m_hikidashiCard", "m_q"}
+for c in LOCKS:
+    CLASS_FIELDS[c] = {"m_text", "m_img", "m_answer"}
+CLASS_FIELDS["BG011"] = {"m_nekutai"}
+CLASS_FIELDS["BG021"] = {"m_hako", "m_card"}
+CLASS_FIELDS["BG030"] = {"m_card"}
+CLASS_FIELDS["BG068"] = {"m_card", "m_pair"}
+CLASS_FIELDS["BG071"] = {"m_marubatuAnim", "m_kind", "m_no", "m_comment", "m_btnText", "m_checkText", "m_commentNo",
+                         "m_clearFlag", "m_ossan", "m_chara"}
+CLASS_FIELDS["BG014"] = {"m_img"}
+CLASS_FIELDS["BG047"] = {"m_hat"}
+CLASS_FIELDS["QuizBG"] = set()
+
+
+def room_prefab(r):
+    no, cls = r["no"], r["class"]
+    if cls not in CLASS_FIELDS:
+        cls = "QuizBG"  # a class still to come: its hotspots lead where the table says
+    name = f"BG{no:03d}"
+    me = f"{name}#{cls}"
+    fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"]}
+    kids = [node("Picture", (0, 0), (540, 720), [image(f"art/game/game_room_area{r['area']}.png")]),
+            node("Caption", (-78, 300), (370, 100), [image("art/game/game_bar.png")],
+                 [text_node("Text", r.get("view", ""), (0, 0), (350, 90), 15)])]
+    spots = []  # (name, caption, method, arg)
+    for h in r.get("hotspots", []):
+        idx = h.get("index")
+        hname = "Hotspot" if idx is None else f"Hotspot{idx}"
+        if cls == "QuizBG":
+            spots.append((hname, h["object"], "ChangeBG", h["to"]))
+        else:
+            spots.append((hname, h["object"], "OnClick", idx if idx is not None else None))
+    door = r.get("door")
+    if door and cls in ("BG016", "BG022", "BG026"):
+        spots.append(("Hotspot", "door", "OnClick", None))
+    for i, rem in enumerate(r.get("remarks", [])):
+        spots.append((f"Remark{i}", rem["object"], "SetInfoText", rem["remark"]))
+    marks = []
+    for o in r.get("objects", []):
+        f = o.get("field")
+        if f == "m_endItem":
+            kids.append(node("EndItem", (200, 200), (80, 80), [image("art/game/game_star.png")], active=False))
+            fields["m_endItem"] = f"{name}/EndItem"
+        elif f == "m_nekutai":
+            kids.append(node("Nekutai", (-200, 200), (100, 100), [image("art/items/item008.png")], active=False))
+            fields["m_nekutai"] = f"{name}/Nekutai"
+        elif f in ("m_q1", "m_q2"):
+            n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
+            row = 0 if f == "m_q1" else 1
+            for i in range(n):
+                kids.append(node(f"Mark{row}{i}", (-210 + 60 * i, 230 - 56 * row), (48, 48), [image("art/game/game_mark.png")]))
+            fields[f] = [f"{name}/Mark{row}{i}" for i in range(n)]
+        elif f == "m_q" and o.get("shownWhen"):
+            kids.append(node("Stars", (0, 200), (300, 60), [label("★ ★ ★ ★ ★", 36, YELLOW)], active=False))
+            marks = [f"{name}/Stars"]
+        elif f == "m_q" and not r.get("drawers"):
+            n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
+            for i in range(n):
+                kids.append(node(f"Mark{i}", (-210 + 60 * i, 230), (48, 48), [image("art/game/game_mark.png")]))
+            marks = [f"{name}/Mark{i}" for i in range(n)]
+    if marks and cls != "QuizBG":
+        fields["m_q"] = marks
+    curtains = [h.get("curtain") for h in r.get("hotspots", []) if h.get("curtain") is not None]
+    if curtains and cls in ("BG028", "BG031"):
+        for i in range(2):
+            kids.append(node(f"Curtain{i}", (-130 + 260 * i, -250), (120, 60), [label("open", 20)], active=False))
+        fields["m_carten"] = [f"{name}/Curtain{i}" for i in range(2)]
+    if door:
+        kids.append(node("Door", (0, -40), (220, 380), [image("art/game/game_door_open.png")], active=False))
+        fields["m_door"] = f"{name}/Door"
+    if cls in ("BG021", "BG030"):
+        kids.append(node("Card", (0, -60), (100, 130), [image("art/items/item013.png")], active=False))
+        fields["m_card"] = f"{name}/Card"
+        if cls == "BG021":
+            kids.append(node("Hako", (0, -60), (160, 160), [image("art/game/game_card_back.png")]))
+            fields["m_hako"] = f"{name}/Hako"
+        spots.append(("Hotspot", "card", "OnClick", None))
+    if cls == "BG011":
+        spots.append(("Hotspot", "the dummy", "OnClick", None))
+    if cls == "BG014":
+        # Bottom sheet first: peeled from the top they show triangle, star, circle, square.
+        for i, (colour, shape) in enumerate(((YELLOW, "square"), (GREEN, "circle"), (BLUE, "star"), (RED, "triangle"))):
+            kids.append(node(f"Layer{i}", (0, -40 - 6 * i), (300 - 20 * i, 220 - 14 * i), [image(color=colour)],
+                             [text_node("Shape", shape, (0, 0), (200, 40), 26, CREAM)]))
+        fields["m_img"] = [f"{name}/Layer{3 - i}" for i in range(4)]
+        spots.append(("Hotspot", "layered painting", "OnClick", None))
+    if cls == "BG047":
+        kids.append(node("Hat", (0, -60), (200, 200), [image("art/items/item007.png")],
+                         [text_node("Band", "★ ★ ★", (0, -40), (160, 40), 26, RED)], active=False))
+        fields["m_hat"] = f"{name}/Hat"
+        spots.append(("Hotspot", "hat", "OnClick", None))
+    # Drawers
+    drawers = r.get("drawers", [])
+    if drawers:
+        opens, items, cards, dm = [], [], [], []
+        for d in drawers:
+            k = d["index"]
+            y = 110 - 140 * k
+            item = d["F"]["item"]
+            ino = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
+                   "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
+                   "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"].index(item) + 1
+            inside = [node("Item", (0, -10), (110, 110), [image(f"art/items/item{ino:03d}.png")])]
+            if cls != "BG041":
+                inside.append(node("Card", (0, -10), (80, 104), [image("art/items/item013.png")]))
+            kids.append(node(f"Drawer{k}", (0, y), (360, 110),
+                             [image("art/game/game_drawer.png", ray=True), button(me, "OnClick", k)],
+                             [node("Mark", (150, 0), (48, 48), [image("art/game/game_mark.png")]),
+                              node("Open", (0, -20), (400, 150), [image("art/game/game_drawer_open.png", ray=True)], inside, active=False)]))
+            opens.append(f"{name}/Drawer{k}/Open")
+            items.append(f"{name}/Drawer{k}/Open/Item")
+            if cls != "BG041":
+                cards.append(f"{name}/Drawer{k}/Open/Card")
+            dm.append(f"{name}/Drawer{k}/Mark")
+        fields.update({"m_hikidashi": opens, "m_hikidashiItem": items, "m_q": dm})
+        if cards:
+            fields["m_hikidashiCard"] = cards
+    lock = r.get("lock")
+    if lock:
+        dev = lock["device"]
+        if dev in ("picture", "digits", "letters"):
+            n = lock["slots"]
+            w = min(110, 500 // n)
+            texts, imgs = [], []
+            for k in range(n):
+                x = -((n - 1) * w) / 2 + k * w
+                inner = []
+                if dev == "picture":
+                    syms = lock.get("symbols") or []
+                    pics = lock.get("pictures", [4] * n)[k]
+                    def sym(j):
+                        word = syms[j] if j < len(syms) else str(j)
+                        colour = SYMBOL_COLOURS.get(word)
+                        disc = [node("Disc", (0, 14), (56, 56), [image("art/game/game_disc.png", colour)])] if colour else []
+                        return node(f"S{j}", (0, 0), (80, 120), [], disc + [text_node("Name", word, (0, -40), (90, 30), 16)],
+                                    active=(j == 0))
+                    inner = [node("Symbols", (0, 0), (80, 120), children=[sym(j) for j in range(pics)])]
+                    imgs.append(f"{name}/Dial{k}/Symbols")
+                else:
+                    inner = [text_node("Value", "0" if dev == "digits" else "A", (0, 0), (80, 80), 44)]
+                    texts.append(f"{name}/Dial{k}/Value#Label")
+                kids.append(node(f"Dial{k}", (x, -60), (w - 8, 140), [image("art/game/game_dial.png", ray=True), button(me, "OnClick", k)], inner))
+            if imgs:
+                fields["m_img"] = imgs
+            if texts:
+                fields["m_text"] = texts
+            fields["m_answer"] = lock["answer"]
+        elif dev == "taps":
+            syms = lock.get("symbols", [])
+            for k in range(lock["buttons"]):
+                col, row = k % 3, k // 3
+                spots.append((f"Pad{k}", syms[k] if k < len(syms) else str(k), "OnClick", k))
+            fields["m_answer"] = lock["answer"]
+        elif dev == "cards":
+            faces = lock["faces"]
+            cards = []
+            for k in range(8):
+                x, y = -180 + 120 * (k % 4), 40 - 160 * (k // 4)
+                kids.append(node(f"Card{k}", (x, y), (100, 130), [image("art/game/game_card_back.png", ray=True), button(me, "OnClick", k)],
+                                 [node("Face", (0, 0), (100, 130), [image("art/game/game_card_face.png", ray=True)],
+                                       [text_node("Text", faces[k], (0, 0), (90, 60), 20)], active=False)]))
+                cards.append(f"{name}/Card{k}/Face")
+            fields["m_card"] = cards
+            fields["m_pair"] = lock["pairs"]
+        elif dev == "outfit":
+            checks = lock["checks"]
+            marks = []
+            for k, _ in enumerate(checks):
+                kids.append(node(f"Check{k}", (0 + 90 * k, -100), (80, 80),
+                                 [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
+                                 [node("Ok", (0, 0), (80, 80), [image("art/game/game_ok.png")], active=False),
+                                  node("Ng", (0, 0), (80, 80), [image("art/game/game_ng.png")], active=False)]))
+                marks.append(f"{name}/Check{k}#Animator")
+            judges = []
+            for j, pose in enumerate(("Neutral", "Pleased", "Disappointed")):
+                kids.append(node(f"Judge{pose}", (180, 60), (150, 150), [image("art/game/game_judge.png")],
+                                 [text_node("Face", ("", "^_^", "..")[j], (0, -2), (100, 40), 28)], active=(j == 0)))
+                judges.append(f"{name}/Judge{pose}")
+            kids.append(node("Comment", (-60, 170), (400, 130), [label("", 20)]))
+            kids.append({"prefab": "prefabs/chara1", "name": "Cat", "position": [-170, -110], "scale": 0.4})
+            kids.append(node("CheckButton", (0, -210), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
+                             [text_node("Text", "", (0, 2), (220, 60), 26)]))
+            kids.append(node("CheckCaption", (90, -40), (260, 40), [label("", 22)]))
+            fields.update({"m_marubatuAnim": marks, "m_kind": [c["kind"] for c in checks], "m_no": [c["no"] for c in checks],
+                           "m_comment": f"{name}/Comment#Label", "m_btnText": f"{name}/CheckButton/Text#Label",
+                           "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],
+                           "m_clearFlag": FLAG_BITS[lock["flag"]], "m_ossan": judges,
+                           "m_chara": f"{name}/Cat#OshareChara"})
+    for k in [k for k in fields if k.startswith("m_") and k not in ("m_leftBg", "m_rightBg", "m_backBg")]:
+        if k not in CLASS_FIELDS[cls]:
+            del fields[k]
+    for i, (hname, caption, method, arg) in enumerate(spots):
+        x = -105 + 210 * (i % 2)
+        y = 140 - 86 * (i // 2)
+        kids.append(pill(hname, caption, (x, y), (196, 68), me, method, arg, font=19))
+    return {"node": node(name, (0, 0), (540, 720), [fields], kids)}
+
+
+def flag_bits():
+    # The flag names in bit order, as the state library numbers them.
+    text = open(os.path.join(ROOT, "src/state/flag_id.h")).read()
+    bits = {}
+    for line in text.splitlines():
+        line = line.strip()
+        if line.startswith("X(FLAG_ID_"):
+            name, bit = line[2:].split(")")[0].split(", ")
+            bits[name[len("FLAG_ID_"):]] = int(bit)
+    return bits
+
+
+FLAG_BITS = flag_bits()
+
+
+# ------------------------------------------------------------------------------------------
+# The screen
+
+G = "Game#GameMainScene"
+
+
+def scene():
+    rooms = [{"prefab": f"prefabs/rooms/BG{r['no']:03d}"} for r in WORLD["rooms"]]
+    slots = [node(f"Slot{i}", (-150 + 100 * i, 0), (76, 76), [image("art/game/game_slot.png", ray=True), button("Game/ItemList#ItemList", "OnListClick", i)])
+             for i in range(4)]
+    icons = [node(f"Icon{n:03d}", (0, 0), (64, 64), [image(f"art/items/item{n:03d}_icon.png"), {"type": "ItemListObject"}], active=False)
+             for n in range(1, 14)]
+    pictures = [node(f"Picture{n:03d}", (0, 0), (280, 280), [image(f"art/items/item{n:03d}.png"), {"type": "ItemDetailObject"}], active=False)
+                for n in range(1, 14)]
+    warp_groups = []
+    y = 0
+    for g in WORLD["warp"]:
+        btns = []
+        for i, room in enumerate(g["rooms"]):
+            view = next(r for r in WORLD["rooms"] if r["no"] == room)["view"].split(":")[0]
+            btns.append(node(f"Warp{room}", (-135 + 135 * (i % 3), -42 - 85 * (i // 3)), (128, 80),
+                             [image("art/game/game_pill.png", ray=True), {"type": "WarpButton", "onClick": [{"target": G, "method": "OnWarp", "arg": room}]},
+                              {"type": "WarpButtonEvent"}],
+                             [text_node("Text", view, (0, 2), (118, 70), 15)]))
+        rows = (len(g["rooms"]) + 2) // 3
+        warp_groups.append(node(f"Group{g['group']}", (0, -y), (420, 85 * rows), children=btns))
+        y += 85 * rows
+    n_groups = len(warp_groups)
+    game = node("Game", (0, 0), (540, 960), [{
+        "type": "GameMainScene",
+        "m_detailWindow": "Game/DetailWindow#DetailWindow",
+        "m_itemList": "Game/ItemList#ItemList",
+        "m_menu": "Game/Menu#Menu",
+        "m_leftButton": "Game/LeftButton", "m_rightButton": "Game/RightButton", "m_backButton": "Game/BackButton",
+        "m_changeText": ["Game/Story/SkipButton/Text#Label", "Game/Toolbar/MemoButton/Text#Label",
+                         "Game/Toolbar/HintButton/Text#Label", "Game/Toolbar/OkigaeButton/Text#Label",
+                         "Game/Toolbar/WarpButton/Text#Label", "Game/Tuto/Text#Label"],
+        "m_script": "Game/Story/ScriptLayer#TevScript",
+        "m_storyLayer": "Game/Story",
+        "m_chara": [f"Game/Story/Charas/chara{i}" for i in range(1, 5)],
+        "m_scriptBg": [f"Game/Story/Bgs/bg{i}" for i in range(100, 105)],
+        "m_quiz": "Game/QuizData#QuizData",
+        "m_clickNgObject": "Game/ClickNG",
+        "m_infoText": "Game/InfoBar/InfoText#Label",
+        "m_card": "Game/Card", "m_cardNumText": "Game/Card/CardNumText#Label",
+        "m_scriptMaskBG": "Game/Story/ScriptMask", "m_scriptMask": "Game/Story/ScriptMask#Image",
+        "m_hintButton": "Game/Toolbar/HintButton",
+        "m_warpBG": "Game/WarpBG",
+        "m_warpButtonGroup": [f"Game/WarpBG/Panel/List/Content/Group{i}" for i in range(n_groups)],
+        "m_warpContent": "Game/WarpBG/Panel/List/Content",
+        "m_warpScroll": "Game/WarpBG/Panel/List#ScrollView",
+        "m_resetBG2_1": "Game/QuizData/BG055#BG055", "m_resetBG2_2": "Game/QuizData/BG056#BG056",
+        "m_resetBG2_3": "Game/QuizData/BG057#BG057",
+        "m_skipImg": ["Game/Story/SkipButton/Icon#Image"],
+        "m_tutoBG": "Game/Tuto",
+        "m_okigaeBtn": "Game/Toolbar/OkigaeButton#Button",
+        "m_memo": "Game/Memo#Memo",
+        "m_answer": "Game/Menu/AnswerBG/Content/Answer#Answer",
+        "m_charaData": ["Game/Story/Charas/chara1#OshareChara", "Game/Story/Charas/chara2#OshareChara"],
+    }], [
+        node("Backdrop", (0, 0), (540, 960), [image(color=DARK)]),
+        node("QuizData", (0, 120), (540, 720), [{"type": "QuizData"}], rooms),
+        node("LeftButton", (-226, 120), (76, 76), [image("art/game/game_arrow_left.png", ray=True), button(G, "OnLRButtonClick", True)], active=False),
+        node("RightButton", (226, 120), (76, 76), [image("art/game/game_arrow_right.png", ray=True), button(G, "OnLRButtonClick", False)], active=False),
+        node("BackButton", (0, -192), (76, 76), [image("art/game/game_arrow_back.png", ray=True), button(G, "OnBackButtonClick")], active=False),
+        node("Card", (180, 400), (150, 64), [image("art/game/game_card_counter.png")],
+             [node("CardNumText", (24, 0), (80, 50), [label("0", 30, INK, "Center", False)])], active=False),
+        node("InfoBar", (0, -272), (540, 64), [image("art/game/game_bar.png")],
+             [node("InfoText", (0, 0), (508, 56), [label("", 19, INK, "Center")])]),
+        node("ItemList", (0, -346), (540, 84), [image("art/game/game_strip.png"), {
+            "type": "ItemList", "m_selectImage": "Game/ItemList/Select", "m_leftButton": "Game/ItemList/ListLeft",
+            "m_rightButton": "Game/ItemList/ListRight", "m_listImage": "Game/ItemList/Slots"}], [
+            node("ListLeft", (-236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", True)]),
+            dict(node("ListRight", (236, 0), (44, 76), [image("art/game/game_small_arrow.png", ray=True), button("Game/ItemList#ItemList", "OnLRButtonClick", False)]), scale=[-1, 1]),
+            node("Slots", (0, 0), (400, 76), children=slots),
+            node("Item", (0, 0), (10, 10), children=icons, active=False),
+            node("Select", (0, 0), (84, 84), [image("art/game/game_select.png")], active=False),
+        ]),
+        node("Toolbar", (0, -434), (540, 92), [image("art/game/game_toolbar.png")], [
+            node("MenuButton", (-216, 0), (72, 72), [image("art/game/game_icon_menu.png", ray=True), button(G, "MenuButtonClick")]),
+            tool("MemoButton", -108, "icon_memo", "MemoButtonClick"),
+            tool("WarpButton", 0, "icon_warp", "OnWarpButton"),
+            tool("OkigaeButton", 108, "icon_okigae", "OnStart", target="Game/KigaeList#KigaeList", arg=True),
+            tool("HintButton", 216, "icon_hint", "OnClickHintButton", active=False),
+        ]),
+        node("Tuto", (108, -300), (300, 120), [image("art/game/game_bubble.png")],
+             [node("Text", (0, 10), (270, 80), [label("", 20)])], active=False),
+        {"prefab": "prefabs/KigaeList", "name": "KigaeList"},
+        {"prefab": "prefabs/Memo", "name": "Memo"},
+        node("ClickNG", (0, 0), (540, 960), [image(color="#00000000", ray=True)], active=False),
+        node("DetailWindow", (0, 120), (496, 420), [{"type": "Animator", "controller": "anim/DetailWindow.controller.json"},
+                                                    {"type": "DetailWindow", "m_itemParent": "Game/DetailWindow/Panel/Pictures"},
+                                                    button("Game/DetailWindow#DetailWindow", "OnClick")], [
+            node("Panel", (0, 0), (496, 420), [image("art/game/game_detail.png", ray=True)],
+                 [node("Pictures", (0, 34), (300, 300), children=pictures)], active=False)]),
+        node("WarpBG", (0, 0), (540, 960), [image(color="#4A3B3680", ray=True)], [
+            node("Panel", (0, 60), (480, 440), [image("art/game/game_panel.png", ray=True)], [
+                node("Icon", (0, 176), (64, 64), [image("art/game/game_icon_warp.png")]),
+                node("List", (0, -44), (440, 330), [image(color="#00000000", ray=True),
+                                                   {"type": "ScrollView", "content": "Game/WarpBG/Panel/List/Content", "vertical": True, "horizontal": False},
+                                                   {"type": "WarpScroll"}, {"type": "RectMask"}],
+                     [dict(node("Content", (0, 165), (420, 510), children=warp_groups), pivot=[0.5, 1])]),
+                pill("WarpClose", "×", (196, 176), (64, 64), G, "OnWarpOffButton", sprite="art/game/game_round.png", font=34),
+            ])], active=False),
+        node("Story", (0, 0), (540, 960), [], [
+            node("Bgs", (0, 0), (540, 960), children=[{"prefab": f"prefabs/bg{i}"} for i in range(100, 105)]),
+            node("Charas", (0, 0), (540, 960), children=[{"prefab": f"prefabs/chara{i}"} for i in range(1, 5)]),
+            {"prefab": "prefabs/ScriptLayer"},
+            node("ScriptMask", (0, 0), (540, 960), [image(color="#000000", ray=False)], active=False),
+            node("SkipButton", (200, 396), (120, 56), [image("art/game/game_pill_dark.png", ray=True), button(G, "OnScriptSkip"),
+                                                     {"type": "EventTrigger", "pointerDown": [{"target": G, "method": "OnScriptSkipDown"}],
+                                                      "pointerUp": [{"target": G, "method": "OnScriptSkipUp"}]}],
+                 [node("Icon", (-34, 0), (40, 40), [image("art/game/game_icon_skip.png")]),
+                  node("Text", (14, 2), (70, 44), [label("", 20, "#FFFFFF")])]),
+        ], active=False),
+        {"prefab": "prefabs/Menu"},
+    ])
+    camera = node("GameCamera", (0, 0), (540, 960), [
+        {"type": "Camera", "orthographicSize": 480, "depth": 0, "clearColor": DARK}, {"type": "CameraAwake"}])
+    return {"nodes": [camera, game]}
+
+
+def tool(name, x, icon, method, active=True, target=G, arg=None):
+    return node(name, (x, 8), (64, 64), [image(f"art/game/game_{icon}.png", ray=True), button(target, method, arg)],
+                [node("Text", (0, -40), (104, 20), [label("", 15, CREAM, "Center", False)])], active=active)
+
+
+def main():
+    art()
+    for r in WORLD["rooms"]:
+        write(f"content/prefabs/rooms/BG{r['no']:03d}.json",
+              dump(room_prefab(r), ROOM_COMMENT.format(no=r["no"], view=r.get("view", ""))))
+    write("content/scenes/GameMainScene.json",
+          dump(scene(), "The game screen: the room view with its arrows, the card counter, the information line,\n"
+                        "the inventory strip, the tool bar (menu, memo, warp, dress-up, hint), the detail window,\n"
+                        "the warp panel, the story layer with its mask and fast-forward button, and the menu.\n"
+                        "Written by authoring/gamescene/make_game_scene.py."))
+
+
+if __name__ == "__main__":
+    main()

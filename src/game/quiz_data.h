@@ -1,0 +1,35 @@
+// QuizData: the room controller. Holds the rooms (its children, room n the n-th), shows exactly
+// one and moves between them when an arrow is tapped. Only the scene's ChangeBG checks the
+// story triggers; the arrows and the start-up room do not.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+class GameMainScene;
+class QuizBG;
+
+class QuizData : public engine::Component {
+ public:
+  std::vector<engine::Ref<QuizBG>> m_bgList;
+  engine::Ref<GameMainScene> m_scene;
+  int m_bgNo = 0;
+
+  void SetScene(GameMainScene& scene);
+  int GetBgNo() const { return m_bgNo; }
+  QuizBG* GetBG() const;
+  // Shows room no (1 .. rooms); numbers outside are refused with a log line.
+  void ChangeBG(int no);
+  void OnLRButtonClick(bool left);
+  void OnBackButtonClick();
+
+ protected:
+  void start() override { BuildList(); }
+  void onDestroy() override;
+
+ private:
+  void BuildList();
+  void Go(int no);
+};
