@@ -25,6 +25,7 @@ import sys
 FREE_PLAY = 100  # the game scene's phase while the player may act
 NAV_WAIT = 600   # frames a room change may take (door animations, fades)
 SETTLE = 12      # frames after a room change before the next tap counts
+DOOR_ANIM = 200  # frames a door takes to open once its outfit check is passed
 
 ARROWS = (("left", "LeftButton"), ("right", "RightButton"), ("back", "BackButton"))
 
@@ -46,12 +47,12 @@ def flag_numbers(header):
 class Plan:
     """The script under construction and the model of the game it drives."""
 
-    def __init__(self, world, kigae, flags_by_no, play, start_flags, shots):
+    def __init__(self, world, kigae, flags_by_no, play, start_flags, start_room, shots):
         self.rooms = {r["no"]: r for r in world["rooms"]}
         self.play = play  # "F" or "S"
         self.flags = set(start_flags)
         self.shots = shots
-        self.room = world["start"]
+        self.room = start_room
         self.curtains = set()  # (room, curtain) open since the scene started
         self.visited = set()
         self.lines = []
@@ -115,7 +116,9 @@ class Plan:
         if no in self.story_rooms:
             self.flags.add(self.story_rooms[no])
         door = r.get("door")
-        if door and door["lockFlag"] in self.flags:
+        if door and door["lockFlag"] in self.flags and door["flag"] not in self.flags:
+            # The door opens on screen first; taps are ignored until it has (nothing tells when).
+            self.lines.append(f"frames {DOOR_ANIM}")
             self.flags.add(door["flag"])
         for d in r.get("drawers", []):
             mine = d[self.play]
@@ -343,16 +346,18 @@ def main():
     how_to += ["until inactive Game/Menu/Info/Page3 within 300", "frames 10"]
     ending = ["until scene TitleScene within 3000", "until active Title/NewGameButton within 900"]
 
-    first = Plan(world, kigae, flags_by_no, "F", set(), a.shots)
+    first = Plan(world, kigae, flags_by_no, "F", set(), world["start"], a.shots)
     first.run()
     first_flags = first.flags | {"CLEAR"}
-    second = Plan(world, kigae, flags_by_no, "S", first_flags, a.shots)
+    # "Continue" resumes where the save was last written: at the exit door.
+    second_start = first.room
+    second = Plan(world, kigae, flags_by_no, "S", first_flags, second_start, a.shots)
     second.run()
 
     scripts = {
         "first": title + first_start + story_skip + ["tap Title/NewGameButton"] + enter + how_to
         + [f"expect state /bgNo = {world['start']}"] + first.lines + ending,
-        "second": title + ["tap Title/ContinueButton"] + enter + [f"expect state /bgNo = {world['start']}"]
+        "second": title + ["tap Title/ContinueButton"] + enter + [f"expect state /bgNo = {second_start}"]
         + second.lines + ending,
     }
     wanted = {"first": first_flags, "second": second.flags}
