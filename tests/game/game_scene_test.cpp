@@ -2,6 +2,7 @@
 // triggers and the ends of the scripts, the save service, the input block and leaving.
 #include <filesystem>
 
+#include "src/dressup/kigae_list.h"
 #include "src/game/warp.h"
 #include "src/script/tev_script.h"
 #include "src/state/save_data.h"
@@ -153,6 +154,22 @@ TEST_F(GameSceneTest, ToTitleIsIgnoredDuringAScriptAndLeavesFromFreePlay) {
   TapGame("Menu/Panel/Card/TitleButton");
   EXPECT_EQ(Game()->m_phase, GAME_PARENT_SCENE_END_BO_WAIT_PHASE);
   EXPECT_TRUE(WaitForTitle());
+}
+
+TEST_F(GameSceneTest, AFoundPieceIsWornThroughTheOutfitListAndSaved) {
+  SaveProgress({FLAG_ID_SCRIPT_001, FLAG_ID_TUTORIAL, FLAG_ID_BG010_ITEM_CENTER}, 1);
+  StartGame();
+  ASSERT_TRUE(UntilFreePlay());
+  TapGame("Toolbar/OkigaeButton");
+  KigaeList* list = At("KigaeList")->getComponent<KigaeList>();
+  ASSERT_TRUE(RunUntil([&] { return list->m_phase == 1 && !list->IsAnim(); }));  // the cat, shown
+  TapGame("KigaeList/Root/Kinds/Kind2");
+  TapGame("KigaeList/Root/List/Scroll/Content/Row2/Piece1");
+  EXPECT_EQ(GlobalData::GetKigaeNo(0, KIGAE_KIND_TOPS, true), 1);
+  TapGame("KigaeList/Root/KigaeClose");
+  nlohmann::json saved = DumpSave();
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_EQ(saved["kigae"][0][KIGAE_KIND_TOPS], 1) << saved.dump();
 }
 
 }  // namespace
