@@ -69,7 +69,8 @@ void TitleScene::update(float) {
       SetLoadingVisible(false);
       if (!IsBGMPlay()) BGMPlay(BGM_TITLE);
       BWIn(kFadeTime);
-      MyBannerStart();
+      // The banner sits where the other-games panel has its close button: it waits for the panel.
+      if (!OtherMatShown()) MyBannerStart();
       m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
       return;
     case TITLE_SCENE_EXIT_BO_WAIT_PHASE:
@@ -296,14 +297,21 @@ void TitleScene::OnChangeLangClick() {
   CallBound(m_menu.get(), "ChaneText");
 }
 
+bool TitleScene::OtherMatShown() const {
+  const engine::Node* mat = m_otherMat.get();
+  return mat && mat->activeSelf();
+}
+
 void TitleScene::OnOtherGameButton() {
   if (m_phase != TITLE_SCENE_BUTTON_WAIT_PHASE) return;
   Show(m_otherMat, true);
+  MyBannerStop();
   KetteiSePlay();
 }
 
 void TitleScene::OnOtherGameClose() {
   Show(m_otherMat, false);
+  if (m_phase == TITLE_SCENE_BUTTON_WAIT_PHASE) MyBannerStart();
   CancelSePlay();
 }
 

@@ -70,6 +70,8 @@ class TitleScene : public ParentScene {
   void OnChangeLangClick();
   void OnOtherGameButton();
   void OnOtherGameClose();
+  // The first-start or other-games panel is open.
+  bool OtherMatShown() const;
   void OnBannerClick(int no);
   void TwitterClick();
   void OnCampainClick();

@@ -56,6 +56,22 @@ TEST_F(BannerTest, TheTitleShowsTheBannerOfAnotherGameAtTheTopAndATapOpensItsPag
   EXPECT_FALSE(Picture()->activeSelf());
 }
 
+TEST_F(BannerTest, TheBannerWaitsForTheFirstStartPanelItWouldCover) {
+  Serve();
+  SeedAll();
+  StartOnline();  // a fresh save: the other-games panel is open over the title
+  ASSERT_TRUE(Find("Title/OtherMat")->activeSelf());
+  Frames(120);
+  EXPECT_FALSE(Picture()->activeSelf()) << "no banner over the panel's close button";
+  TapTitle("OtherMat/Panel/Close");
+  EXPECT_FALSE(Find("Title/OtherMat")->activeSelf()) << "the tap reached the close button";
+  ASSERT_TRUE(WaitBanner());
+  EXPECT_EQ(Banner()->m_phase, 4);
+  EXPECT_TRUE(Picture()->activeSelf());
+  TapTitle("OtherGameButton");
+  EXPECT_TRUE(Banner()->IsStop()) << "the panel opened again hides it";
+}
+
 TEST_F(BannerTest, OnATallScreenTheBannerStillSitsAtTheTop) {
   Serve();
   engine::platform::setCacheDir(cache.path());
