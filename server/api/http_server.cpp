@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "server/api/banner_service.h"
 #include "server/api/multipart.h"
+#include "server/api/request_log.h"
 #include "server/api/shop_service.h"
 #include "src/net/protocol/protocol.h"
 
@@ -23,13 +25,10 @@ constexpr const char* kContentPrefix = "/content/";
 // Where the request's own Content-Type is kept while the library reads the body (see setUp).
 constexpr const char* kFormTypeHeader = "X-Wardrobe-Form-Type";
 
-// What the request log line needs from the handler, on the worker thread serving it.
-struct LogNote {
-  std::chrono::steady_clock::time_point start;
-  int errorNo = 0;
-  std::string user;
-};
-thread_local LogNote t_note;
+// What the request log line needs from the handler, on the worker thread serving it; taken
+// and cleared by the line, so a request the library refuses before routing (malformed) logs
+// nothing of the request before it.
+thread_local RequestNote t_note;
 
 bool startsWith(const std::string& s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -134,7 +133,7 @@ void HttpServer::setUp() {
   // goes through the bounded parsers of server/api instead. The Request object the library
   // hands out as const is its own non-const local, so changing it here is sound.
   h.set_pre_routing_handler([](const httplib::Request& creq, httplib::Response&) {
-    t_note = LogNote{std::chrono::steady_clock::now(), 0, {}};
+    t_note = RequestNote{std::chrono::steady_clock::now(), 0, {}};
     auto& req = const_cast<httplib::Request&>(creq);
     req.headers.erase(kFormTypeHeader);
     std::vector<std::string> types;
@@ -147,14 +146,10 @@ void HttpServer::setUp() {
   });
 
   if (settings_.logRequests) {
+    // The path only: the query of the banner service holds nothing secret, but form bodies
+    // (ids, passwords, passes) are never logged.
     h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                          t_note.start).count();
-      // The path only: the query of the banner service holds nothing secret, but form bodies
-      // (ids, passwords, passes) are never logged.
-      engine::log::info(req.method, " ", req.path, " ", res.status, " err=", t_note.errorNo,
-                        t_note.user.empty() ? "" : " user=", t_note.user, " peer=",
-                        req.remote_addr, " ", static_cast<int>(ms * 1000) / 1000.0, "ms");
+      logRequest(req.method, req.path, res.status, std::exchange(t_note, {}), req.remote_addr);
     });
   }
 

@@ -66,6 +66,31 @@ class ShopClient {
 
 int errorNo(const nlohmann::json& reply);  // 0 when "ERROR_NO" is absent
 
+// A bare TCP connection to the server, for requests no HTTP client would send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // False once the server no longer takes bytes (it closed the connection).
+  bool send(const std::string& bytes);
+  // What arrives until the server closes the connection or `seconds` pass; closedBy() tells
+  // which.
+  std::string receive(double seconds);
+  bool closedBy() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
+};
+
+// The request lines of the server's log (those naming a peer) once `count` of them are
+// there, or what there is after ten seconds.
+std::vector<std::string> requestLines(const ServerProcess& server, size_t count);
+
 // One server over a fresh database of the test's engine, seeded with content/server/seed.json.
 class ServerTest : public testing::TestWithParam<Backend> {
  protected:
