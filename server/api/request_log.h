@@ -16,6 +16,7 @@ struct RequestNote {
   std::optional<std::chrono::steady_clock::time_point> start;  // absent: never began
   int errorNo = 0;
   std::string user;  // the masked user id, when the call named one
+  std::string peer;  // the connection's peer, for a request refused before it was parsed
 };
 
 // Bytes outside printable ASCII, the space and the backslash as \xNN.

@@ -50,7 +50,7 @@ TEST_P(RequestLogTest, MalformedRequestLineCarriesNothingOfThePreviousRequest) {
   auto lines = requestLines(*server_, 2);
   ASSERT_EQ(lines.size(), 2u) << server_->log();
   EXPECT_NE(lines[0].find(" 200 err=400 user=*4321 peer="), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(" 400 err=0 peer="), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" 400 err=0 peer=127.0.0.1 "), std::string::npos) << lines[1];
   EXPECT_EQ(lines[1].find("user="), std::string::npos) << lines[1];
 }
 

@@ -1,0 +1,73 @@
+#include "server/api/guarded_server.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+namespace server {
+namespace {
+
+struct Refusal {
+  HeadStatus head;
+  int status;
+  const char* reason;
+};
+constexpr Refusal kRefusals[] = {
+    {HeadStatus::TooLarge, 431, "Request Header Fields Too Large"},
+    {HeadStatus::TooManyHeaders, 431, "Request Header Fields Too Large"},
+    {HeadStatus::TimedOut, 408, "Request Timeout"},
+};
+
+constexpr std::array<int, 5> kClosingStatuses = {400, 408, 413, 414, 431};
+
+// The status the library answered, read back from the reply it wrote (for the close rule).
+thread_local int t_lastStatus = 0;
+
+}  // namespace
+
+GuardedServer::GuardedServer(WireLimits limits, Hooks hooks)
+    : limits_(limits), hooks_(std::move(hooks)) {
+  set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    t_lastStatus = res.status;
+    if (closesConnection(res.status)) res.set_header("Connection", "close");
+  });
+}
+
+bool GuardedServer::closesConnection(int status) {
+  return std::find(kClosingStatuses.begin(), kClosingStatuses.end(), status) != kClosingStatuses.end();
+}
+
+bool GuardedServer::process_and_close_socket(socket_t sock) {
+  Wire wire(sock, limits_);
+  bool ok = true;
+  auto idle = std::chrono::seconds(keep_alive_timeout_sec_);
+  for (size_t left = keep_alive_max_count_; left > 0; --left) {
+    if (!wire.awaitRequest(idle, [this] { return is_running(); })) break;
+    if (hooks_.begin) hooks_.begin(wire);
+    HeadStatus head = wire.readHead();
+    if (head == HeadStatus::Closed) break;
+    if (head != HeadStatus::Ok) {
+      for (const Refusal& r : kRefusals) {
+        if (r.head != head) continue;
+        std::string reply = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason +
+                            "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\n" +
+                            std::to_string(r.status);
+        wire.write(reply.data(), reply.size());
+        if (hooks_.refused) hooks_.refused(wire, r.status);
+      }
+      break;
+    }
+    RequestStream stream(wire);
+    bool closed = false;
+    t_lastStatus = 0;
+    ok = process_request(stream, left == 1, closed, nullptr);
+    if (!ok || closed || stream.overBudget() || closesConnection(t_lastStatus)) break;
+  }
+  shutdown(sock, SHUT_RDWR);
+  close(sock);
+  return ok;
+}
+
+}  // namespace server

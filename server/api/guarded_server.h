@@ -1,0 +1,34 @@
+// The HTTP library's server with our own connection loop: every request's head is read
+// whole by a Wire (caps and a deadline) before the library parses it, its body is read under
+// a byte budget and a deadline, and a connection whose request was refused as malformed or
+// too large is closed after the reply rather than kept alive.
+#pragma once
+
+#include <httplib.h>
+
+#include <functional>
+
+#include "server/api/wire.h"
+
+namespace server {
+
+class GuardedServer : public httplib::Server {
+ public:
+  struct Hooks {
+    std::function<void(const Wire&)> begin;  // a request's first byte has come
+    // A request refused before the library saw it, with the status it was answered.
+    std::function<void(const Wire&, int status)> refused;
+  };
+  GuardedServer(WireLimits limits, Hooks hooks);
+
+  // Statuses after which the rest of the connection cannot be trusted to be a request.
+  static bool closesConnection(int status);
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  WireLimits limits_;
+  Hooks hooks_;
+};
+
+}  // namespace server
