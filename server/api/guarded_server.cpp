@@ -57,13 +57,18 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
         wire.write(reply.data(), reply.size());
         if (hooks_.refused) hooks_.refused(wire, r.status);
       }
+      wire.linger();
       break;
     }
     RequestStream stream(wire);
     bool closed = false;
     t_lastStatus = 0;
     ok = process_request(stream, left == 1, closed, nullptr);
-    if (!ok || closed || stream.overBudget() || closesConnection(t_lastStatus)) break;
+    if (stream.overBudget() || closesConnection(t_lastStatus)) {
+      wire.linger();
+      break;
+    }
+    if (!ok || closed) break;
   }
   shutdown(sock, SHUT_RDWR);
   close(sock);

@@ -139,6 +139,18 @@ ssize_t Wire::write(const char* ptr, size_t size) {
   return static_cast<ssize_t>(sent);
 }
 
+void Wire::linger() {
+  shutdown(fd_, SHUT_WR);
+  auto deadline = Clock::now() + std::chrono::seconds(1);
+  size_t drained = 0;
+  char chunk[16384];
+  while (drained < (1u << 20) && waitFor(fd_, POLLIN, deadline)) {
+    ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) break;
+    drained += static_cast<size_t>(n);
+  }
+}
+
 RequestStream::RequestStream(Wire& wire)
     : wire_(wire), bodyDeadline_(Clock::now() + wire.limits().bodyDeadline) {}
 

@@ -44,6 +44,10 @@ class Wire {
   ssize_t read(char* ptr, size_t size, std::chrono::steady_clock::time_point deadline);
   bool readable(std::chrono::steady_clock::time_point deadline);
   ssize_t write(const char* ptr, size_t size);
+  // Before closing on a request whose rest is unread: ends our side and reads a little more
+  // of the peer's, so that the kernel does not answer the unread bytes with a reset that
+  // would destroy the reply before the peer reads it.
+  void linger();
   int fd() const { return fd_; }
   const WireLimits& limits() const { return limits_; }
 
