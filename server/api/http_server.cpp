@@ -41,6 +41,7 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 void sendReply(const Reply& reply, httplib::Response& res) {
   t_note.errorNo = reply.errorNo;
   res.status = 200;
+  if (reply.retryAfter > 0) res.set_header("Retry-After", std::to_string(reply.retryAfter));
   if (reply.binary) {
     res.set_content(reply.bytes, "application/octet-stream");
   } else {

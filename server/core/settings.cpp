@@ -62,8 +62,12 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) { return setInt(s.rateWindow, v, 1); }},
       {"limit-create", "CreateUser calls per address per window, 0 for no limit (10)",
        [](Settings& s, const std::string& v) { return setInt(s.limitCreate, v, 0); }},
-      {"limit-login", "Login calls per address and per account per window (60)",
+      {"limit-login", "wrong Login passwords per address per window, 0 for no limit (60)",
        [](Settings& s, const std::string& v) { return setInt(s.limitLogin, v, 0); }},
+      {"login-delay-after",
+       "wrong logins of one account before waits of 1, 2, 4 ... s for the addresses that "
+       "sent them, 0 for none (5)",
+       [](Settings& s, const std::string& v) { return setInt(s.loginDelayAfter, v, 0); }},
       {"limit-code", "Code calls per address and per account per window (30)",
        [](Settings& s, const std::string& v) { return setInt(s.limitCode, v, 0); }},
       {"trusted-proxy", "address of a proxy whose X-Forwarded-For names the client",

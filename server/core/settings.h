@@ -30,7 +30,8 @@ struct Settings {
   int64_t bodyTimeout = 30;   // seconds a client may take to send a request's body
   int64_t rateWindow = 60;    // seconds of one rate-limit window
   int64_t limitCreate = 10;   // "CreateUser" per address per window (0: no limit)
-  int64_t limitLogin = 60;    // "Login" per address per window, and per account
+  int64_t limitLogin = 60;    // wrong "Login" passwords per address per window
+  int64_t loginDelayAfter = 5;  // wrong logins of one account before its growing waits
   int64_t limitCode = 30;     // "Code" per address per window, and per account
   std::string trustedProxy;   // peer whose X-Forwarded-For names the client
   bool logRequests = true;

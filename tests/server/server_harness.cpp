@@ -250,7 +250,7 @@ std::vector<std::string> ServerTest::serverFlags() const {
   // splitting the count of a test that sets a limit.
   return {"--content",     content, "--limit-create", "0",  "--limit-login", "0",
           "--limit-code",  "0",     "--db-sessions",  "12", "--threads",     "96",
-          "--rate-window", "86400"};
+          "--rate-window", "86400", "--login-delay-after", "0"};
 }
 
 void ServerTest::SetUp() {
