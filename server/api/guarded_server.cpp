@@ -27,8 +27,8 @@ thread_local int t_lastStatus = 0;
 
 }  // namespace
 
-GuardedServer::GuardedServer(WireLimits limits, Hooks hooks)
-    : limits_(limits), hooks_(std::move(hooks)) {
+GuardedServer::GuardedServer(WireLimits limits, Hooks hooks, bool wantsTls, TlsContext tls)
+    : limits_(limits), hooks_(std::move(hooks)), wantsTls_(wantsTls), tls_(std::move(tls)) {
   set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
     t_lastStatus = res.status;
     if (closesConnection(res.status)) res.set_header("Connection", "close");
@@ -40,7 +40,17 @@ bool GuardedServer::closesConnection(int status) {
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  Wire wire(sock, limits_);
+  bool ok = false;
+  {
+    Wire wire(sock, limits_, tls_.get());  // its TLS session ends before the socket closes
+    ok = wire.handshake() && serve(wire);
+  }
+  shutdown(sock, SHUT_RDWR);
+  close(sock);
+  return ok;
+}
+
+bool GuardedServer::serve(Wire& wire) {
   bool ok = true;
   auto idle = std::chrono::seconds(keep_alive_timeout_sec_);
   for (size_t left = keep_alive_max_count_; left > 0; --left) {
@@ -49,15 +59,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     HeadStatus head = wire.readHead();
     if (head == HeadStatus::Closed) break;
     if (head != HeadStatus::Ok) {
-      for (const Refusal& r : kRefusals) {
-        if (r.head != head) continue;
-        std::string reply = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason +
-                            "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\n" +
-                            std::to_string(r.status);
-        wire.write(reply.data(), reply.size());
-        if (hooks_.refused) hooks_.refused(wire, r.status);
-      }
-      wire.linger();
+      refuse(wire, head);
       break;
     }
     RequestStream stream(wire);
@@ -70,9 +72,19 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
     }
     if (!ok || closed) break;
   }
-  shutdown(sock, SHUT_RDWR);
-  close(sock);
   return ok;
+}
+
+void GuardedServer::refuse(Wire& wire, HeadStatus head) {
+  for (const Refusal& r : kRefusals) {
+    if (r.head != head) continue;
+    std::string reply = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason +
+                        "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\n" +
+                        std::to_string(r.status);
+    wire.write(reply.data(), reply.size());
+    if (hooks_.refused) hooks_.refused(wire, r.status);
+  }
+  wire.linger();
 }
 
 }  // namespace server

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "server/api/tls_context.h"
 #include "server/api/wire.h"
 
 namespace server {
@@ -19,16 +20,25 @@ class GuardedServer : public httplib::Server {
     // A request refused before the library saw it, with the status it was answered.
     std::function<void(const Wire&, int status)> refused;
   };
-  GuardedServer(WireLimits limits, Hooks hooks);
+  // With a TLS context every connection speaks TLS; `wantsTls` with an empty context (the
+  // files would not load) makes the server invalid.
+  GuardedServer(WireLimits limits, Hooks hooks, bool wantsTls = false, TlsContext tls = {});
+
+  bool is_valid() const override { return !wantsTls_ || tls_ != nullptr; }
 
   // Statuses after which the rest of the connection cannot be trusted to be a request.
   static bool closesConnection(int status);
 
  private:
   bool process_and_close_socket(socket_t sock) override;
+  bool serve(Wire& wire);  // the requests of one connection
+  // Answers a head refused before the library saw it, and ends the connection.
+  void refuse(Wire& wire, HeadStatus head);
 
   WireLimits limits_;
   Hooks hooks_;
+  bool wantsTls_;
+  TlsContext tls_;
 };
 
 }  // namespace server

@@ -139,11 +139,10 @@ GuardedServer::Hooks wireHooks(const Settings& s) {
 
 HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optional<ContentPack> pack)
     : settings_(settings), pool_(pool), pack_(std::move(pack)) {
-  if (!settings.tlsCert.empty()) {
-    http_ = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
-  } else {
-    http_ = std::make_unique<GuardedServer>(wireLimits(settings), wireHooks(settings));
-  }
+  bool tls = !settings.tlsCert.empty();
+  http_ = std::make_unique<GuardedServer>(
+      wireLimits(settings), wireHooks(settings), tls,
+      tls ? makeTlsContext(settings.tlsCert, settings.tlsKey) : TlsContext{});
   setUp();
 }
 

@@ -1,6 +1,7 @@
 #include "server/api/wire.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -53,20 +54,67 @@ size_t headEnd(const std::string& b) {
 
 }  // namespace
 
-Wire::Wire(int fd, const WireLimits& limits) : fd_(fd), limits_(limits) {
+// What a TLS call that could not finish waits for; 0 when it failed for good.
+short tlsWants(SSL* ssl, int ret) {
+  switch (SSL_get_error(ssl, ret)) {
+    case SSL_ERROR_WANT_READ: return POLLIN;
+    case SSL_ERROR_WANT_WRITE: return POLLOUT;
+    default: return 0;
+  }
+}
+
+Wire::Wire(int fd, const WireLimits& limits, SSL_CTX* tls) : fd_(fd), limits_(limits) {
   sockaddr_storage a{};
   socklen_t len = sizeof a;
   int port = 0;
   if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) peer_ = addressOf(a, port);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  if (tls) {
+    ssl_ = SSL_new(tls);
+    if (ssl_) SSL_set_fd(ssl_, fd);
+  }
+}
+
+Wire::~Wire() {
+  if (!ssl_) return;
+  SSL_shutdown(ssl_);  // one try, never waited for
+  SSL_free(ssl_);
+}
+
+bool Wire::handshake() {
+  if (!ssl_) return true;
+  auto deadline = Clock::now() + limits_.headDeadline;
+  while (true) {
+    int r = SSL_accept(ssl_);
+    if (r == 1) return true;
+    short wants = tlsWants(ssl_, r);
+    if (!wants || !waitFor(fd_, wants, deadline)) return false;
+  }
 }
 
 Wire::Fill Wire::fill(Clock::time_point deadline) {
-  if (!waitFor(fd_, POLLIN, deadline)) return Fill::TimedOut;
   char chunk[16384];
-  ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-  if (n <= 0) return Fill::Closed;
-  buffer_.append(chunk, static_cast<size_t>(n));
-  return Fill::Data;
+  short wants = POLLIN;
+  while (true) {
+    bool pending = ssl_ && SSL_pending(ssl_) > 0;
+    if (!pending && !waitFor(fd_, wants, deadline)) return Fill::TimedOut;
+    ssize_t n;
+    if (ssl_) {
+      int r = SSL_read(ssl_, chunk, sizeof chunk);
+      if (r <= 0) {
+        wants = tlsWants(ssl_, r);
+        if (!wants) return Fill::Closed;
+        continue;
+      }
+      n = r;
+    } else {
+      n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+      if (n <= 0) return Fill::Closed;
+    }
+    buffer_.append(chunk, static_cast<size_t>(n));
+    return Fill::Data;
+  }
 }
 
 bool Wire::awaitRequest(std::chrono::milliseconds idle, const std::function<bool()>& running) {
@@ -123,29 +171,42 @@ ssize_t Wire::read(char* ptr, size_t size, Clock::time_point deadline) {
 }
 
 bool Wire::readable(Clock::time_point deadline) {
-  return !buffer_.empty() || waitFor(fd_, POLLIN, deadline);
+  return !buffer_.empty() || (ssl_ && SSL_pending(ssl_) > 0) || waitFor(fd_, POLLIN, deadline);
 }
 
 ssize_t Wire::write(const char* ptr, size_t size) {
   auto deadline = Clock::now() + limits_.writeDeadline;
   size_t sent = 0;
   while (sent < size) {
-    if (!waitFor(fd_, POLLOUT, deadline)) return -1;
-    ssize_t n = send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
+    short wants = POLLOUT;
+    ssize_t n = 0;
+    if (ssl_) {
+      int r = SSL_write(ssl_, ptr + sent, static_cast<int>(std::min<size_t>(size - sent, 1 << 20)));
+      if (r > 0) {
+        n = r;
+      } else if (!(wants = tlsWants(ssl_, r))) {
+        return -1;
+      }
+    } else {
+      n = send(fd_, ptr + sent, size - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
+      n = std::max<ssize_t>(n, 0);
+    }
     sent += static_cast<size_t>(n);
+    if (n == 0 && !waitFor(fd_, wants, deadline)) return -1;
   }
   return static_cast<ssize_t>(sent);
 }
 
 void Wire::linger() {
+  if (ssl_) SSL_shutdown(ssl_);
   shutdown(fd_, SHUT_WR);
   auto deadline = Clock::now() + std::chrono::seconds(1);
   size_t drained = 0;
   char chunk[16384];
   while (drained < (1u << 20) && waitFor(fd_, POLLIN, deadline)) {
     ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     if (n <= 0) break;
     drained += static_cast<size_t>(n);
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <chrono>
 #include <cstddef>
@@ -27,7 +28,15 @@ enum class HeadStatus { Ok, Closed, TooLarge, TooManyHeaders, TimedOut };
 
 class Wire {
  public:
-  Wire(int fd, const WireLimits& limits);
+  // With `tls` the connection speaks TLS on a session of that context. The socket is made
+  // non-blocking: every wait is a poll under a deadline, TLS records included.
+  Wire(int fd, const WireLimits& limits, SSL_CTX* tls = nullptr);
+  ~Wire();
+  Wire(const Wire&) = delete;
+  Wire& operator=(const Wire&) = delete;
+
+  // The TLS handshake under the head deadline; true at once without TLS.
+  bool handshake();
 
   // Waits up to `idle` for the first byte of a request; false when none came, the peer
   // closed, or `running` turned false.
@@ -56,6 +65,7 @@ class Wire {
   Fill fill(std::chrono::steady_clock::time_point deadline);
 
   int fd_;
+  SSL* ssl_ = nullptr;
   const WireLimits& limits_;
   std::string buffer_;  // read from the socket, not yet consumed
   std::string head_;

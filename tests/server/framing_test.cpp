@@ -156,6 +156,26 @@ TEST_P(FramingTest, ChunkedMultipartSaveWithBulkBesideItIsRefusedAndNotStored) {
   EXPECT_TRUE(db_->column("SELECT account_id FROM saves").empty());
 }
 
+TEST_P(FramingTest, TlsConnectionsGetTheSameCaps) {
+  std::string cert = (dir_ / "cert.pem").string(), key = (dir_ / "key.pem").string();
+  auto made = runProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                          key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1"});
+  ASSERT_EQ(made.status, 0);
+  auto tls = startServer({"--tls-cert", cert, "--tls-key", key});
+  httplib::SSLClient c("127.0.0.1", tls->port());
+  c.enable_server_certificate_verification(false);
+  auto version = c.Post("/Marble00/Shop/Version.php", "version=1&app=17", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(version);
+  EXPECT_EQ(nlohmann::json::parse(version->body)["GameVersion"], 1);
+  httplib::Headers many;
+  for (int i = 0; i < 100; ++i) many.emplace("X-" + std::to_string(i), "v");
+  auto refused = c.Get("/healthz", many);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 431);
+  // Plain HTTP on the TLS port is no request.
+  EXPECT_EQ(status(exchange(tls->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"))), -1);
+}
+
 int64_t peakResidentKiB(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);) {
