@@ -43,11 +43,31 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
   bool ok = false;
   {
     Wire wire(sock, limits_, tls_.get());  // its TLS session ends before the socket closes
-    ok = wire.handshake() && serve(wire);
+    if (!takeSlot(wire.peer())) {
+      if (wire.handshake()) refuse(wire, 503, "Service Unavailable");
+    } else {
+      ok = wire.handshake() && serve(wire);
+      giveSlot(wire.peer());
+    }
   }
   shutdown(sock, SHUT_RDWR);
   close(sock);
   return ok;
+}
+
+bool GuardedServer::takeSlot(const std::string& peer) {
+  if (limits_.maxConnectionsPerPeer == 0 || peer == limits_.uncappedPeer) return true;
+  std::lock_guard lock(slotsMutex_);
+  size_t& n = slots_[peer];
+  if (n >= limits_.maxConnectionsPerPeer) return false;
+  ++n;
+  return true;
+}
+
+void GuardedServer::giveSlot(const std::string& peer) {
+  if (limits_.maxConnectionsPerPeer == 0 || peer == limits_.uncappedPeer) return;
+  std::lock_guard lock(slotsMutex_);
+  if (auto it = slots_.find(peer); it != slots_.end() && --it->second == 0) slots_.erase(it);
 }
 
 bool GuardedServer::serve(Wire& wire) {
@@ -59,7 +79,9 @@ bool GuardedServer::serve(Wire& wire) {
     HeadStatus head = wire.readHead();
     if (head == HeadStatus::Closed) break;
     if (head != HeadStatus::Ok) {
-      refuse(wire, head);
+      for (const Refusal& r : kRefusals) {
+        if (r.head == head) refuse(wire, r.status, r.reason);
+      }
       break;
     }
     RequestStream stream(wire);
@@ -75,15 +97,13 @@ bool GuardedServer::serve(Wire& wire) {
   return ok;
 }
 
-void GuardedServer::refuse(Wire& wire, HeadStatus head) {
-  for (const Refusal& r : kRefusals) {
-    if (r.head != head) continue;
-    std::string reply = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason +
-                        "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\n" +
-                        std::to_string(r.status);
-    wire.write(reply.data(), reply.size());
-    if (hooks_.refused) hooks_.refused(wire, r.status);
-  }
+void GuardedServer::refuse(Wire& wire, int status, const char* reason) {
+  std::string code = std::to_string(status);
+  std::string reply = "HTTP/1.1 " + code + " " + reason +
+                      "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " +
+                      std::to_string(code.size()) + "\r\n\r\n" + code;
+  wire.write(reply.data(), reply.size());
+  if (hooks_.refused) hooks_.refused(wire, status);
   wire.linger();
 }
 

@@ -7,6 +7,9 @@
 #include <httplib.h>
 
 #include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "server/api/tls_context.h"
 #include "server/api/wire.h"
@@ -32,13 +35,18 @@ class GuardedServer : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
   bool serve(Wire& wire);  // the requests of one connection
-  // Answers a head refused before the library saw it, and ends the connection.
-  void refuse(Wire& wire, HeadStatus head);
+  // Answers a request refused before the library saw it; the connection ends after.
+  void refuse(Wire& wire, int status, const char* reason);
+  // Counts the connection against its peer's cap; false when the cap is full.
+  bool takeSlot(const std::string& peer);
+  void giveSlot(const std::string& peer);
 
   WireLimits limits_;
   Hooks hooks_;
   bool wantsTls_;
   TlsContext tls_;
+  std::mutex slotsMutex_;
+  std::map<std::string, size_t> slots_;  // connections being served, per peer address
 };
 
 }  // namespace server

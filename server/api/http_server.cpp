@@ -113,6 +113,8 @@ WireLimits wireLimits(const Settings& s) {
   l.maxBodyBytes = static_cast<size_t>(s.maxBody) * 8 + 65536;
   l.headDeadline = std::chrono::seconds(s.readTimeout);
   l.bodyDeadline = std::chrono::seconds(s.bodyTimeout);
+  l.maxConnectionsPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
+  l.uncappedPeer = s.trustedProxy;
   return l;
 }
 

@@ -22,6 +22,10 @@ struct WireLimits {
   std::chrono::milliseconds headDeadline{5000};
   std::chrono::milliseconds bodyDeadline{30000};
   std::chrono::milliseconds writeDeadline{10000};
+  // Connections served at once for one peer address (0: no cap), the trusted proxy's
+  // excepted: the clients behind it share its address.
+  size_t maxConnectionsPerPeer = 0;
+  std::string uncappedPeer;
 };
 
 enum class HeadStatus { Ok, Closed, TooLarge, TooManyHeaders, TimedOut };

@@ -24,6 +24,7 @@ struct Settings {
   int64_t maxBody = 262144;   // request body limit in bytes
   int64_t maxHeaderBytes = 16384;  // request line and headers together
   int64_t maxHeaders = 64;
+  int64_t maxConnectionsPerAddress = 32;  // served at once; the trusted proxy has no cap
   int64_t keepAlive = 30;     // seconds an idle keep-alive connection is kept
   int64_t keepAliveRequests = 100000;
   int64_t readTimeout = 5;    // seconds a client may take to send a request's head

@@ -1,7 +1,6 @@
 // Request framing under attack: caps on heads and on bodies of every framing, connections of
 // refused requests closed, and the process's memory bounded while such requests run at once.
 #include <fstream>
-#include <functional>
 #include <thread>
 
 #include "tests/server/server_harness.h"
@@ -11,37 +10,6 @@ namespace {
 
 class FramingTest : public ServerTest {};
 SERVER_TEST_SUITE(FramingTest);
-
-// Produces a request piece by piece; an empty piece ends it.
-using Producer = std::function<std::string()>;
-
-struct Answer {
-  std::string reply;
-  bool closed = false;
-};
-
-// Sends the request on a thread of its own while the reply is read, so that a server that
-// answers before it has read everything is seen answering.
-Answer exchange(int port, Producer produce, double seconds = 10) {
-  RawConnection c(port);
-  std::thread sender([&] {
-    for (std::string piece = produce(); !piece.empty() && c.send(piece); piece = produce()) {
-    }
-  });
-  Answer a;
-  a.reply = c.receive(seconds);
-  a.closed = c.closedBy();
-  sender.join();
-  return a;
-}
-
-Producer once(std::string bytes) {
-  return [bytes = std::move(bytes), sent = false]() mutable {
-    if (sent) return std::string();
-    sent = true;
-    return bytes;
-  };
-}
 
 // A chunked body of `total` bytes of 'a' after the head, in 64 KiB chunks.
 Producer chunked(std::string head, size_t total) {
@@ -75,11 +43,6 @@ Producer manyHeaders(size_t count, size_t each) {
   };
 }
 
-int status(const Answer& a) {
-  if (a.reply.rfind("HTTP/1.1 ", 0) != 0) return -1;
-  return std::atoi(a.reply.c_str() + 9);
-}
-
 std::string chunkedHead(const std::string& method, const std::string& path,
                         const std::string& type = "application/x-www-form-urlencoded") {
   return method + " " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: " + type +
@@ -111,7 +74,7 @@ TEST_P(FramingTest, EveryFramingIsCappedAndItsConnectionClosed) {
   };
   for (Case& c : cases) {
     Answer a = exchange(server_->port(), c.request);
-    EXPECT_EQ(status(a), c.status) << c.what << ": " << a.reply.substr(0, 200);
+    EXPECT_EQ(replyStatus(a), c.status) << c.what << ": " << a.reply.substr(0, 200);
     // Closed after the reply, not kept for the 30 s of keep-alive.
     EXPECT_TRUE(a.closed) << c.what;
   }
@@ -152,7 +115,7 @@ TEST_P(FramingTest, ChunkedMultipartSaveWithBulkBesideItIsRefusedAndNotStored) {
                            once(chunkedHead("POST", "/Marble00/Shop/ServerSave.php",
                                             "multipart/form-data; boundary=B") + size + parts +
                                 "\r\n0\r\n\r\n"));
-  EXPECT_EQ(status(answer), 413) << answer.reply.substr(0, 200);
+  EXPECT_EQ(replyStatus(answer), 413) << answer.reply.substr(0, 200);
   EXPECT_TRUE(db_->column("SELECT account_id FROM saves").empty());
 }
 
@@ -173,7 +136,7 @@ TEST_P(FramingTest, TlsConnectionsGetTheSameCaps) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 431);
   // Plain HTTP on the TLS port is no request.
-  EXPECT_EQ(status(exchange(tls->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"))), -1);
+  EXPECT_EQ(replyStatus(exchange(tls->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"))), -1);
 }
 
 int64_t peakResidentKiB(pid_t pid) {
@@ -191,7 +154,7 @@ TEST_P(FramingTest, EightHostileRequestsAtOnceLeaveMemoryBounded) {
     std::vector<std::thread> eight;
     std::vector<int> statuses(8);
     for (int i = 0; i < 8; ++i) {
-      eight.emplace_back([&, i] { statuses[i] = status(exchange(server_->port(), make(), 30)); });
+      eight.emplace_back([&, i] { statuses[i] = replyStatus(exchange(server_->port(), make(), 30)); });
     }
     for (auto& t : eight) t.join();
     for (int s : statuses) EXPECT_TRUE(s == 431 || s == 413) << s;

@@ -210,6 +210,40 @@ std::string RawConnection::receive(double seconds) {
   return got;
 }
 
+Producer once(std::string bytes) {
+  return [bytes = std::move(bytes), sent = false]() mutable {
+    if (sent) return std::string();
+    sent = true;
+    return bytes;
+  };
+}
+
+Producer trickle(std::string bytes, std::chrono::milliseconds gap) {
+  return [bytes = std::move(bytes), gap, at = size_t{0}]() mutable {
+    if (at >= bytes.size()) return std::string();
+    if (at > 0) std::this_thread::sleep_for(gap);
+    return bytes.substr(at++, 1);
+  };
+}
+
+Answer exchange(int port, Producer produce, double seconds) {
+  RawConnection c(port);
+  std::thread sender([&] {
+    for (std::string piece = produce(); !piece.empty() && c.send(piece); piece = produce()) {
+    }
+  });
+  Answer a;
+  a.reply = c.receive(seconds);
+  a.closed = c.closedBy();
+  sender.join();
+  return a;
+}
+
+int replyStatus(const Answer& a) {
+  if (a.reply.rfind("HTTP/1.1 ", 0) != 0) return -1;
+  return std::atoi(a.reply.c_str() + 9);
+}
+
 std::vector<std::string> requestLines(const ServerProcess& server, size_t count) {
   std::vector<std::string> lines;
   for (int i = 0; i < 200; ++i) {
@@ -250,7 +284,7 @@ std::vector<std::string> ServerTest::serverFlags() const {
   // splitting the count of a test that sets a limit.
   return {"--content",     content, "--limit-create", "0",  "--limit-login", "0",
           "--limit-code",  "0",     "--db-sessions",  "12", "--threads",     "96",
-          "--rate-window", "86400", "--login-delay-after", "0"};
+          "--rate-window", "86400", "--login-delay-after", "0", "--max-connections-per-address", "0"};
 }
 
 void ServerTest::SetUp() {
