@@ -13,6 +13,8 @@ std::string pairBucket(int64_t account, const std::string& address) {
   return "LoginFail:pair:" + std::to_string(account) + ":" + address;
 }
 
+bool limited(const Settings& s) { return s.limitLogin > 0 || s.loginDelayAfter > 0; }
+
 }  // namespace
 
 int64_t loginDelaySeconds(const Settings& settings, int64_t failures) {
@@ -24,6 +26,7 @@ int64_t loginDelaySeconds(const Settings& settings, int64_t failures) {
 
 DbResult<LoginGate> loginGate(Session& s, const Settings& settings, int64_t account,
                               const std::string& address, int64_t now) {
+  if (!limited(settings)) return LoginGate{};
   std::vector<std::string> buckets = {addressBucket(address), accountBucket(account),
                                       pairBucket(account, address)};
   DB_TRY(b, readBuckets(s, buckets, settings.rateWindow, now));
@@ -40,6 +43,7 @@ DbResult<LoginGate> loginGate(Session& s, const Settings& settings, int64_t acco
 
 DbResult<int64_t> countWrongLogin(Session& s, const Settings& settings, int64_t account,
                                   const std::string& address, int64_t now) {
+  if (!limited(settings)) return int64_t{0};
   DB_CHECK(countHit(s, addressBucket(address), settings.rateWindow, now));
   DB_CHECK(countHit(s, pairBucket(account, address), settings.rateWindow, now));
   return countHit(s, accountBucket(account), settings.rateWindow, now);
