@@ -124,7 +124,7 @@ bench_backend() {  # name url
   "$server" admin --db "$url" seed "$work/outfits.json" 2>/dev/null
   # Rate limits off: every request comes from one address. One database session per client.
   "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
-    --limit-code 0 --db-sessions 64 >"$work/$name.out" 2>"$work/$name.log" &
+    --limit-code 0 --max-connections-per-address 0 --db-sessions 64 >"$work/$name.out" 2>"$work/$name.log" &
   pids+=($!)
   port=
   for _ in $(seq 100); do

@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "server/api/banner_service.h"
+#include "server/api/guarded_server.h"
 #include "server/api/multipart.h"
+#include "server/api/request_log.h"
 #include "server/api/shop_service.h"
 #include "src/net/protocol/protocol.h"
 
@@ -23,13 +26,10 @@ constexpr const char* kContentPrefix = "/content/";
 // Where the request's own Content-Type is kept while the library reads the body (see setUp).
 constexpr const char* kFormTypeHeader = "X-Wardrobe-Form-Type";
 
-// What the request log line needs from the handler, on the worker thread serving it.
-struct LogNote {
-  std::chrono::steady_clock::time_point start;
-  int errorNo = 0;
-  std::string user;
-};
-thread_local LogNote t_note;
+// What the request log line needs from the handler, on the worker thread serving it; taken
+// and cleared by the line, so a request the library refuses before routing (malformed) logs
+// nothing of the request before it.
+thread_local RequestNote t_note;
 
 bool startsWith(const std::string& s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -41,6 +41,7 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 void sendReply(const Reply& reply, httplib::Response& res) {
   t_note.errorNo = reply.errorNo;
   res.status = 200;
+  if (reply.retryAfter > 0) res.set_header("Retry-After", std::to_string(reply.retryAfter));
   if (reply.binary) {
     res.set_content(reply.bytes, "application/octet-stream");
   } else {
@@ -103,15 +104,47 @@ std::string clientAddress(const Settings& s, const httplib::Request& req) {
   return req.remote_addr;
 }
 
+WireLimits wireLimits(const Settings& s) {
+  WireLimits l;
+  l.maxHeadBytes = static_cast<size_t>(s.maxHeaderBytes);
+  l.maxHeaders = static_cast<size_t>(s.maxHeaders);
+  // Room for the framing of a chunked body around the cap; the decoded bytes are counted
+  // against the cap itself as they arrive (see the body intake in setUp).
+  l.maxBodyBytes = static_cast<size_t>(s.maxBody) * 8 + 65536;
+  l.headDeadline = std::chrono::seconds(s.readTimeout);
+  l.bodyDeadline = std::chrono::seconds(s.bodyTimeout);
+  l.maxConnectionsPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
+  l.uncappedPeer = s.trustedProxy;
+  return l;
+}
+
+GuardedServer::Hooks wireHooks(const Settings& s) {
+  GuardedServer::Hooks hooks;
+  hooks.begin = [](const Wire& wire) {
+    t_note = RequestNote{std::chrono::steady_clock::now(), 0, {}, wire.peer()};
+  };
+  if (s.logRequests) {
+    hooks.refused = [](const Wire& wire, int status) {
+      // "METHOD TARGET ..." as far as it came; the query stays out like on every other line.
+      std::string line = wire.requestLine();
+      size_t sp = line.find(' ');
+      std::string method = line.substr(0, sp);
+      std::string target = sp == std::string::npos ? "" : line.substr(sp + 1);
+      target = target.substr(0, target.find_first_of(" ?"));
+      logRequest(method, target, status, std::exchange(t_note, {}), wire.peer());
+    };
+  }
+  return hooks;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optional<ContentPack> pack)
     : settings_(settings), pool_(pool), pack_(std::move(pack)) {
-  if (!settings.tlsCert.empty()) {
-    http_ = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
-  } else {
-    http_ = std::make_unique<httplib::Server>();
-  }
+  bool tls = !settings.tlsCert.empty();
+  http_ = std::make_unique<GuardedServer>(
+      wireLimits(settings), wireHooks(settings), tls,
+      tls ? makeTlsContext(settings.tlsCert, settings.tlsKey) : TlsContext{});
   setUp();
 }
 
@@ -134,7 +167,7 @@ void HttpServer::setUp() {
   // goes through the bounded parsers of server/api instead. The Request object the library
   // hands out as const is its own non-const local, so changing it here is sound.
   h.set_pre_routing_handler([](const httplib::Request& creq, httplib::Response&) {
-    t_note = LogNote{std::chrono::steady_clock::now(), 0, {}};
+    if (!t_note.start) t_note.start = std::chrono::steady_clock::now();
     auto& req = const_cast<httplib::Request&>(creq);
     req.headers.erase(kFormTypeHeader);
     std::vector<std::string> types;
@@ -147,14 +180,12 @@ void HttpServer::setUp() {
   });
 
   if (settings_.logRequests) {
+    // The path only: the query of the banner service holds nothing secret, but form bodies
+    // (ids, passwords, passes) are never logged.
     h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                          t_note.start).count();
-      // The path only: the query of the banner service holds nothing secret, but form bodies
-      // (ids, passwords, passes) are never logged.
-      engine::log::info(req.method, " ", req.path, " ", res.status, " err=", t_note.errorNo,
-                        t_note.user.empty() ? "" : " user=", t_note.user, " peer=",
-                        req.remote_addr, " ", static_cast<int>(ms * 1000) / 1000.0, "ms");
+      RequestNote note = std::exchange(t_note, {});
+      logRequest(req.method, req.path, res.status, note,
+                 req.remote_addr.empty() ? note.peer : req.remote_addr);
     });
   }
 
@@ -210,7 +241,7 @@ void HttpServer::setUp() {
     res.status = 404;
   });
 
-  h.Post(".*", [this, banner](const httplib::Request& req, httplib::Response& res) {
+  auto post = [this, banner](const httplib::Request& req, httplib::Response& res) {
     const std::string& p = req.path;
     if (p == kBannerPrefix) return banner(req, res);
     if (!startsWith(p, kShopPrefix) || !endsWith(p, protocol::kEndpointSuffix)) {
@@ -232,7 +263,45 @@ void HttpServer::setUp() {
     }
     t_note.user = call.logUser;
     sendReply(reply, res);
-  });
+  };
+
+  // Every method with a body takes it through here, so the cap holds for each framing: a
+  // declared length over it is refused unread, and chunked (or compressed) bytes are counted
+  // as they arrive and refused the moment they pass it.
+  size_t maxBody = static_cast<size_t>(settings_.maxBody);
+  auto intake = [maxBody, post](const httplib::Request& creq, httplib::Response& res,
+                                const httplib::ContentReader& read) {
+    auto& req = const_cast<httplib::Request&>(creq);
+    if (req.has_header("Content-Length") &&
+        req.get_header_value<uint64_t>("Content-Length") > maxBody) {
+      res.status = 413;
+      return;
+    }
+    if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+      bool over = false;
+      bool whole = read([&](const char* data, size_t n) {
+        if (req.body.size() + n > maxBody) {
+          over = true;
+          return false;
+        }
+        req.body.append(data, n);
+        return true;
+      });
+      if (!whole) {
+        res.status = over ? 413 : 400;
+        return;
+      }
+    }
+    if (req.method != "POST") {
+      res.status = 404;
+      return;
+    }
+    post(req, res);
+  };
+  h.Post(".*", intake);
+  h.Put(".*", intake);
+  h.Patch(".*", intake);
+  h.Delete(".*", intake);
 }
 
 engine::Status HttpServer::bind() {

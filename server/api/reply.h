@@ -17,6 +17,7 @@ struct Reply {
   bool binary = false;
   std::string bytes;
   int errorNo = RESULT_ERROR_NO_NON;
+  int64_t retryAfter = 0;  // seconds, sent as Retry-After beside a rate-limit refusal
 
   void fail(TEV_RESULT_ERROR_NO no) {
     errorNo = no;

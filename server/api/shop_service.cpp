@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "server/api/fields.h"
+#include "server/api/login_guard.h"
 #include "src/net/protocol/protocol.h"
 #include "server/core/clock.h"
 #include "server/store/accounts.h"
@@ -44,7 +45,8 @@ struct Call {
 
 // OneTimeInHandler: the handler checks the pass in the same round trip as its own reads.
 enum class Auth { None, LoginId, OneTime, OneTimeInHandler };
-enum class Limit { None, Create, Login, Code };
+// Logins have limits of their own, on wrong passwords (login_guard.h).
+enum class Limit { None, Create, Code };
 using Handler = void (*)(Call&);
 
 // --- handlers ------------------------------------------------------------------------------
@@ -59,10 +61,21 @@ void createUser(Call& c) {
 
 void loginCall(Call& c) {
   auto id = parseIdPass(*c.field(protocol::field::kIdPass));
+  int64_t now = nowSeconds();
+  auto gate = loginGate(c.db, c.settings, id->id, c.in.peer, now);
+  if (c.failed(gate)) return;
+  if (!gate.value().open) {
+    c.out.fail(RESULT_ERROR_NO_SERVER);
+    c.out.retryAfter = gate.value().retryAfter;
+    return;
+  }
   auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
   if (c.failed(pass)) return;
   auto& p = pass.value();
-  if (!p) return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
+  if (!p) {
+    if (c.failed(countWrongLogin(c.db, c.settings, id->id, c.in.peer, now))) return;
+    return c.out.fail(RESULT_ERROR_NO_USER_ERROR);
+  }
   c.out.json = {{protocol::reply::kOnePass, *p}};
 }
 
@@ -208,7 +221,7 @@ struct Endpoint {
 
 constexpr Endpoint kEndpoints[] = {
     {endpoint::kCreateUser, createUser, Auth::None, Limit::Create, {}},
-    {endpoint::kLogin, loginCall, Auth::LoginId, Limit::Login, {}},
+    {endpoint::kLogin, loginCall, Auth::LoginId, Limit::None, {}},
     {endpoint::kGetAcountData, getAcountData, Auth::OneTime, Limit::None, {}},
     {endpoint::kServerSave, serverSave, Auth::OneTime, Limit::None, {}},
     {endpoint::kServerLoad, serverLoad, Auth::OneTime, Limit::None, {}},
@@ -237,7 +250,6 @@ bool withinLimit(Call& c, const Endpoint& e, const std::string& scope, int64_t m
 int64_t limitOf(const Settings& s, Limit l) {
   switch (l) {
     case Limit::Create: return s.limitCreate;
-    case Limit::Login: return s.limitLogin;
     case Limit::Code: return s.limitCode;
     case Limit::None: break;
   }
@@ -291,13 +303,11 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
   }
   Call c{settings, *session, in, out, 0, {}};
 
-  // Logins count per claimed account before the password check (that is what stops guessing);
-  // codes count per account only once the pass is proven, so nobody can use up another
+  // Codes count per account only once the pass is proven, so nobody can use up another
   // player's allowance.
   int64_t max = limitOf(settings, e->limit);
   std::string perAccount = id ? "user:" + std::to_string(id->id) : "";
   if (!withinLimit(c, *e, "addr:" + in.peer, max)) return true;
-  if (e->auth == Auth::LoginId && !withinLimit(c, *e, perAccount, max)) return true;
   if (e->auth == Auth::OneTime) {
     auto ok = checkPass(c.db, id->id, id->secret);
     if (c.failed(ok)) return true;

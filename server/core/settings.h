@@ -22,12 +22,17 @@ struct Settings {
   int64_t threads = 128;      // worker threads; each keep-alive connection holds one while open
   int64_t dbSessions = 32;    // database connections shared by the workers
   int64_t maxBody = 262144;   // request body limit in bytes
+  int64_t maxHeaderBytes = 16384;  // request line and headers together
+  int64_t maxHeaders = 64;
+  int64_t maxConnectionsPerAddress = 32;  // served at once; the trusted proxy has no cap
   int64_t keepAlive = 30;     // seconds an idle keep-alive connection is kept
   int64_t keepAliveRequests = 100000;
-  int64_t readTimeout = 5;    // seconds a slow client may take to send
+  int64_t readTimeout = 5;    // seconds a client may take to send a request's head
+  int64_t bodyTimeout = 30;   // seconds a client may take to send a request's body
   int64_t rateWindow = 60;    // seconds of one rate-limit window
   int64_t limitCreate = 10;   // "CreateUser" per address per window (0: no limit)
-  int64_t limitLogin = 60;    // "Login" per address per window, and per account
+  int64_t limitLogin = 60;    // wrong "Login" passwords per address per window
+  int64_t loginDelayAfter = 5;  // wrong logins of one account before its growing waits
   int64_t limitCode = 30;     // "Code" per address per window, and per account
   std::string trustedProxy;   // peer whose X-Forwarded-For names the client
   bool logRequests = true;

@@ -1,5 +1,6 @@
 # Writes OUT: the migration lists of both dialects as C++ string literals.
-function(emit var files)
+function(emit var joined)
+  string(REPLACE "|" ";" files "${joined}")
   set(body "")
   foreach(f ${files})
     get_filename_component(name ${f} NAME)

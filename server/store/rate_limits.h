@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/store/database.h"
 
@@ -13,5 +14,13 @@ namespace server {
 // that window, this one included.
 DbResult<int64_t> countHit(Session& s, const std::string& bucket, int64_t windowSeconds,
                            int64_t now);
+
+struct BucketState {
+  int64_t hits = 0;
+  int64_t lastAt = 0;  // Unix seconds of the last hit; 0 when none
+};
+// The buckets' counts in the window that holds `now`, in the order asked, without a hit.
+DbResult<std::vector<BucketState>> readBuckets(Session& s, const std::vector<std::string>& buckets,
+                                               int64_t windowSeconds, int64_t now);
 
 }  // namespace server

@@ -52,14 +52,72 @@ TEST_P(OperationTest, ForwardedAddressCountsOnlyFromTheTrustedProxy) {
   EXPECT_EQ(create(direct->port(), "10.0.0.5"), 500);
 }
 
-TEST_P(OperationTest, LoginGuessesAreLimitedPerAccount) {
-  Account victim = client_->newAccount();
-  auto limited = startServer({"--limit-login", "5"});
-  ShopClient c(limited->port());
-  std::string guess = victim.loginId.substr(0, 16) + std::string(32, 'A');
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(errorNo(c.call("Login", {{"IdPass", guess}})), 400);
-  // Past the limit even the right password waits for the next window.
-  EXPECT_EQ(errorNo(c.call("Login", {{"IdPass", victim.loginId}})), 500);
+// A Login as seen from `address` through the trusted proxy: the error number, the body and
+// the Retry-After header (0 when absent).
+struct LoginAnswer {
+  int errorNo = -1;
+  std::string body;
+  int retryAfter = 0;
+};
+LoginAnswer loginFrom(int port, const std::string& address, const std::string& idPass) {
+  httplib::Client c("127.0.0.1", port);
+  httplib::Params form{{"version", "1"}, {"app", "17"}, {"IdPass", idPass}};
+  auto r = c.Post("/Marble00/Shop/Login.php", {{"X-Forwarded-For", address}},
+                  httplib::detail::params_to_query_str(form), "application/x-www-form-urlencoded");
+  if (!r) return {};
+  return {errorNo(nlohmann::json::parse(r->body, nullptr, false)), r->body,
+          std::atoi(r->get_header_value("Retry-After").c_str())};
+}
+
+std::string wrongPassword(const Account& a) { return a.loginId.substr(0, 16) + std::string(32, 'A'); }
+
+TEST_P(OperationTest, StrangersCannotLockTheOwnerOut) {
+  Account owner = client_->newAccount();
+  auto s = startServer({"--limit-login", "60", "--login-delay-after", "5", "--trusted-proxy", "127.0.0.1"});
+  // 61 wrong logins from one address: refused or slowed, never let through.
+  for (int i = 0; i < 61; ++i) {
+    int e = loginFrom(s->port(), "203.0.113.9", wrongPassword(owner)).errorNo;
+    EXPECT_TRUE(e == 400 || e == 500) << i << ": " << e;
+  }
+  // That address is refused now even with the right password, in the protocol's words...
+  LoginAnswer stranger = loginFrom(s->port(), "203.0.113.9", owner.loginId);
+  EXPECT_EQ(stranger.body, "{\"ERROR_NO\":500}");
+  EXPECT_GT(stranger.retryAfter, 0);
+  // ...but the owner, elsewhere, logs in, and a wrong password from there is just wrong.
+  EXPECT_EQ(loginFrom(s->port(), "198.51.100.4", owner.loginId).errorNo, 0);
+  EXPECT_EQ(loginFrom(s->port(), "198.51.100.5", wrongPassword(owner)).errorNo, 400);
+}
+
+TEST_P(OperationTest, WrongLoginsAreLimitedPerAddressAcrossAccounts) {
+  Account a = client_->newAccount(), b = client_->newAccount(), c = client_->newAccount();
+  auto s = startServer({"--limit-login", "3", "--trusted-proxy", "127.0.0.1"});
+  for (const Account* x : {&a, &b, &c}) {
+    EXPECT_EQ(loginFrom(s->port(), "203.0.113.1", wrongPassword(*x)).errorNo, 400);
+  }
+  EXPECT_EQ(loginFrom(s->port(), "203.0.113.1", a.loginId).errorNo, 500);
+  EXPECT_EQ(loginFrom(s->port(), "203.0.113.2", a.loginId).errorNo, 0);
+  // Right passwords are no guesses: they never use up an address's allowance.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(loginFrom(s->port(), "203.0.113.3", b.loginId).errorNo, 0);
+}
+
+TEST_P(OperationTest, AnAccountsWaitsGrowWithEachWrongLogin) {
+  Account owner = client_->newAccount();
+  auto s = startServer({"--login-delay-after", "3", "--trusted-proxy", "127.0.0.1"});
+  auto guess = [&](int n) { return loginFrom(s->port(), "203.0.113." + std::to_string(n), wrongPassword(owner)); };
+  // Each guess from an address new to the account is checked; eight of them set a wait of
+  // 2^5 s for the addresses that guessed.
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(guess(n).errorNo, 400) << n;
+  LoginAnswer first = guess(0);
+  EXPECT_EQ(first.errorNo, 500);
+  EXPECT_EQ(guess(8).errorNo, 400);
+  LoginAnswer second = guess(0);
+  EXPECT_EQ(second.errorNo, 500);
+  EXPECT_GT(first.retryAfter, 16);
+  EXPECT_GT(second.retryAfter, first.retryAfter);
+  // During the wait the right password from the guessers is refused, from the owner's
+  // address it is not.
+  EXPECT_EQ(loginFrom(s->port(), "203.0.113.1", owner.loginId).errorNo, 500);
+  EXPECT_EQ(loginFrom(s->port(), "198.51.100.4", owner.loginId).errorNo, 0);
 }
 
 TEST_P(OperationTest, CommandLine) {

@@ -1,8 +1,15 @@
 #include "tests/server/server_harness.h"
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -159,6 +166,98 @@ int errorNo(const nlohmann::json& reply) {
   return reply["ERROR_NO"].get<int>();
 }
 
+RawConnection::RawConnection(int port) {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+RawConnection::~RawConnection() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool RawConnection::send(const std::string& bytes) {
+  size_t sent = 0;
+  while (fd_ >= 0 && sent < bytes.size()) {
+    ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+std::string RawConnection::receive(double seconds) {
+  std::string got;
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  char buf[65536];
+  while (fd_ >= 0 && !closed_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{fd_, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+    ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) {
+      closed_ = true;
+      break;
+    }
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+Producer once(std::string bytes) {
+  return [bytes = std::move(bytes), sent = false]() mutable {
+    if (sent) return std::string();
+    sent = true;
+    return bytes;
+  };
+}
+
+Producer trickle(std::string bytes, std::chrono::milliseconds gap) {
+  return [bytes = std::move(bytes), gap, at = size_t{0}]() mutable {
+    if (at >= bytes.size()) return std::string();
+    if (at > 0) std::this_thread::sleep_for(gap);
+    return bytes.substr(at++, 1);
+  };
+}
+
+Answer exchange(int port, Producer produce, double seconds) {
+  RawConnection c(port);
+  std::thread sender([&] {
+    for (std::string piece = produce(); !piece.empty() && c.send(piece); piece = produce()) {
+    }
+  });
+  Answer a;
+  a.reply = c.receive(seconds);
+  a.closed = c.closedBy();
+  sender.join();
+  return a;
+}
+
+int replyStatus(const Answer& a) {
+  if (a.reply.rfind("HTTP/1.1 ", 0) != 0) return -1;
+  return std::atoi(a.reply.c_str() + 9);
+}
+
+std::vector<std::string> requestLines(const ServerProcess& server, size_t count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 200; ++i) {
+    lines.clear();
+    std::istringstream in(server.log());
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(" peer=") != std::string::npos) lines.push_back(line);
+    }
+    if (lines.size() >= count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return lines;
+}
+
 Account ShopClient::newAccount() {
   Account a;
   auto made = call("CreateUser");
@@ -185,7 +284,7 @@ std::vector<std::string> ServerTest::serverFlags() const {
   // splitting the count of a test that sets a limit.
   return {"--content",     content, "--limit-create", "0",  "--limit-login", "0",
           "--limit-code",  "0",     "--db-sessions",  "12", "--threads",     "96",
-          "--rate-window", "86400"};
+          "--rate-window", "86400", "--login-delay-after", "0", "--max-connections-per-address", "0"};
 }
 
 void ServerTest::SetUp() {

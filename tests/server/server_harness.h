@@ -5,7 +5,9 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -65,6 +67,46 @@ class ShopClient {
 };
 
 int errorNo(const nlohmann::json& reply);  // 0 when "ERROR_NO" is absent
+
+// A bare TCP connection to the server, for requests no HTTP client would send.
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // False once the server no longer takes bytes (it closed the connection).
+  bool send(const std::string& bytes);
+  // What arrives until the server closes the connection or `seconds` pass; closedBy() tells
+  // which.
+  std::string receive(double seconds);
+  bool closedBy() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool closed_ = false;
+};
+
+// Produces a request piece by piece; an empty piece ends it.
+using Producer = std::function<std::string()>;
+Producer once(std::string bytes);
+// `bytes` one at a time, `gap` apart.
+Producer trickle(std::string bytes, std::chrono::milliseconds gap);
+
+struct Answer {
+  std::string reply;
+  bool closed = false;  // the server closed the connection within the wait
+};
+// Sends the request on a thread of its own while the reply is read for up to `seconds`, so
+// that a server that answers before it has read everything is seen answering.
+Answer exchange(int port, Producer produce, double seconds = 10);
+int replyStatus(const Answer& a);  // the HTTP status, -1 when no reply came
+
+// The request lines of the server's log (those naming a peer) once `count` of them are
+// there, or what there is after ten seconds.
+std::vector<std::string> requestLines(const ServerProcess& server, size_t count);
 
 // One server over a fresh database of the test's engine, seeded with content/server/seed.json.
 class ServerTest : public testing::TestWithParam<Backend> {

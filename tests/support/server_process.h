@@ -103,6 +103,7 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   // Everything the server has written to standard error so far.
   std::string log() const {

@@ -1,0 +1,69 @@
+// What one peer may hold: total deadlines for a request's head and body that a trickle of
+// bytes does not reset, and a cap on the connections of one address.
+#include <thread>
+
+#include "tests/server/server_harness.h"
+
+namespace servertest {
+namespace {
+
+class PeerLimitsTest : public ServerTest {};
+SERVER_TEST_SUITE(PeerLimitsTest);
+
+using std::chrono::milliseconds;
+
+TEST_P(PeerLimitsTest, DeadlinesAreTotalsThatATrickleDoesNotReset) {
+  auto s = startServer({"--read-timeout", "1", "--body-timeout", "1"});
+  // Both trickles would take over ten seconds; each byte comes well within any per-read
+  // timeout, so only a total deadline ends them early.
+  std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(60, 'a') + "\r\n\r\n";
+  Answer slowHead = exchange(s->port(), trickle(head, milliseconds(150)), 5);
+  EXPECT_EQ(replyStatus(slowHead), 408) << slowHead.reply;
+  EXPECT_TRUE(slowHead.closed);
+
+  std::string body = "version=1&app=17&x=" + std::string(60, 'a');
+  std::string request = "POST /Marble00/Shop/CreateUser.php HTTP/1.1\r\nHost: x\r\n"
+                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n";
+  Producer headThenTrickle = [head = once(request), rest = trickle(body, milliseconds(150)),
+                              headDone = false]() mutable {
+    if (!headDone) {
+      headDone = true;
+      return head();
+    }
+    return rest();
+  };
+  Answer slowBody = exchange(s->port(), headThenTrickle, 5);
+  EXPECT_EQ(replyStatus(slowBody), 400) << slowBody.reply;
+  EXPECT_TRUE(slowBody.closed);
+  EXPECT_TRUE(db_->column("SELECT id FROM accounts").empty());
+}
+
+TEST_P(PeerLimitsTest, ConnectionsOfOneAddressAreCapped) {
+  auto s = startServer({"--max-connections-per-address", "3"});
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(std::make_unique<RawConnection>(s->port()));
+  std::this_thread::sleep_for(milliseconds(300));  // let the workers take them
+  Answer fourth = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"), 5);
+  EXPECT_EQ(replyStatus(fourth), 503) << fourth.reply;
+  EXPECT_TRUE(fourth.closed);
+  // A slot given back is free again.
+  idle.pop_back();
+  int status = -1;
+  for (int i = 0; i < 50 && status != 200; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+    status = replyStatus(exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5));
+  }
+  EXPECT_EQ(status, 200);
+}
+
+TEST_P(PeerLimitsTest, TheTrustedProxyHasNoConnectionCap) {
+  auto s = startServer({"--max-connections-per-address", "1", "--trusted-proxy", "127.0.0.1"});
+  RawConnection first(s->port());
+  std::this_thread::sleep_for(milliseconds(300));
+  Answer second = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5);
+  EXPECT_EQ(replyStatus(second), 200) << second.reply;
+}
+
+}  // namespace
+}  // namespace servertest
