@@ -84,7 +84,9 @@ void sweepStaleTemps(const fs::path& path) {
 }
 
 std::optional<std::vector<uint8_t>> readWholeFile(const fs::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; the flag has no
+  // effect on the regular file read below.
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

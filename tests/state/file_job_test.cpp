@@ -58,6 +58,18 @@ TEST_F(FileJobTest, ReadingAnAbsentFileEndsWithNone) {
   EXPECT_FALSE(aFolder.GetData());
 }
 
+// The boot reads both saves through these jobs; a FIFO in their place once kept the job (and the
+// boot) waiting for a writer forever.
+TEST_F(FileJobTest, ReadingAFifoEndsWithNone) {
+  for (const char* name : {"save.bin", "kigaeSave.bin"}) {
+    ASSERT_EQ(::mkfifo((data.path() / name).c_str(), 0600), 0) << name;
+    TevFile job;
+    job.LoadFileData(name);
+    waitEnd(job);
+    EXPECT_FALSE(job.GetData()) << name;
+  }
+}
+
 TEST_F(FileJobTest, ReadingAnEmptyFileGivesEmptyBytes) {
   writeFile(data.path() / "save.bin", {});
   TevFile job;

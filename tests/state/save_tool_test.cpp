@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -164,6 +165,23 @@ TEST_F(SaveToolTest, RejectedFilesExitOne) {
   EXPECT_EQ(run({"dump"}).status, 2);
   EXPECT_EQ(run({"dump", "--kind", "other", "x"}).status, 2);
   EXPECT_EQ(run({"encode"}).status, 2);
+}
+
+// Anything but a regular file is refused at once; a FIFO once blocked the tool for good (a hang
+// here is reported by CTest's timeout).
+TEST_F(SaveToolTest, FilesThatAreNotFilesAreRefusedWithoutBlocking) {
+  fs::create_directory(dir.path() / "folder");
+  fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
+  for (const char* name : {"save.bin", "kigaeSave.bin"})
+    ASSERT_EQ(::mkfifo((dir.path() / name).c_str(), 0600), 0) << name;
+  const fs::path cases[] = {dir.path() / "save.bin", dir.path() / "kigaeSave.bin",
+                            dir.path() / "folder", dir.path() / "dangling", "/dev/zero"};
+  for (const fs::path& p : cases) {
+    ToolRun r = run({"dump", p.string()});
+    EXPECT_EQ(r.status, 1) << p;
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << p << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << p;
+  }
 }
 
 TEST_F(SaveToolTest, AFileTooLargeForMemoryIsRefused) {
