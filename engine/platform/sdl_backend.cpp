@@ -25,6 +25,12 @@ class WindowBackend final : public Backend {
 
   Status open(const BackendConfig& config) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    // With no display SDL falls back to a driver that draws nowhere, and the game would run unseen
+    // for good; that driver is only right when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && (!asked || driver != asked))
+      return Error{"cannot open a window: no display could be reached (DISPLAY and WAYLAND_DISPLAY are unset or unreachable)"};
     frameW_ = config.width;
     frameH_ = config.height;
     // Open at the framebuffer size, shrunk to fit the usable display area.

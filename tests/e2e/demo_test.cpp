@@ -86,4 +86,18 @@ TEST_F(Demo, FirstFrameMatchesTheReviewedReference) {
   EXPECT_LT(total / (pixels * 3.0), 2.0);
 }
 
+// Without a display the game once ran unseen for good; it must say why and fail. The timeout is
+// only a hang guard: a run it stops (status 124) fails the test.
+TEST_F(Demo, WithNoDisplayTheGameSaysWhyAndFails) {
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 120 " +
+                    std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --data-dir " +
+                    (dir / "data").string() + " 2>" + (dir / "err.txt").string();
+  int raw = std::system(cmd.c_str());
+  std::ostringstream err;
+  err << std::ifstream(dir / "err.txt").rdbuf();
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 1) << err.str();
+  EXPECT_NE(err.str().find("no display"), std::string::npos) << err.str();
+}
+
 }  // namespace
