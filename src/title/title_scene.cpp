@@ -295,6 +295,7 @@ void TitleScene::OnChangeLangClick() {
   }
   ChangeSetLang();
   CallBound(m_menu.get(), "ChaneText");
+  StartSaveData();  // the choice lives in the progress file; without this, quitting loses it
 }
 
 bool TitleScene::OtherMatShown() const {

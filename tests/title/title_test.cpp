@@ -2,7 +2,11 @@
 // the overwrite question, continue, the language switch, press feedback, the shop button's
 // guards, the bonus image and the download figures.
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
+#include "src/state/save_data.h"
+#include "src/state/tev_file.h"
 #include "tests/title/title_fixture.h"
 
 namespace {
@@ -107,6 +111,23 @@ TEST_F(TitleTest, TheLanguageSwitchGoesToJapaneseAndBackAndRelabelsEverything) {
   EXPECT_EQ(TextOf("NewGameButton/Text"), english);
   EXPECT_EQ(TextOf("LangButton/Text"), GlobalData::GetStringData("ST_TITLE011"));
   EXPECT_EQ(TextOf("OtherMat/Panel/List/Game0/Caption"), englishEntry);
+}
+
+// Each switch is written to the progress file at once: a player who quits right after it finds
+// the language chosen at the next start.
+TEST_F(TitleTest, TheLanguageSwitchIsSavedAtOnce) {
+  StartTitle();
+  TapTitle("OtherMat/Panel/Close");
+  for (TEV_LANGUAGE want : {TEV_LANGUAGE_JA, TEV_LANGUAGE_NON}) {
+    std::filesystem::remove(data.path() / "save.bin");
+    TapTitle("LangButton");
+    TevFile* job = Title()->m_file.get();
+    ASSERT_NE(job, nullptr) << "no save was started";
+    ASSERT_TRUE(RunUntil([&] { return job->IsEnd(); }));
+    std::optional<SaveData> record = SaveData::SaveDataFromByte(ReadFile("save.bin"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->langChange, static_cast<int>(want));
+  }
 }
 
 TEST_F(TitleTest, OnAJapaneseDeviceTheSwitchIsHiddenAndItsCaptionNotSet) {
