@@ -166,6 +166,9 @@ ROOM_W, ROOM_H = 540, 720
 # which has no tap target (the layout keeps every target above y 720).
 VIEW_POS = (0, (ROOM_H - VIEW_H) / 2)
 CLEAR = "#FFFFFF00"
+# The dressed cat's own size, to fit it into the outfit check's place for it.
+CHARA_SIZE = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
+                                if not l.lstrip().startswith("//")))["node"]["size"]
 ITEM_IDS = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
             "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
             "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"]
@@ -457,7 +460,9 @@ def room_prefab(r):
             comment = art.objects("m_comment", 1)[0]
             pictures.append(node("Comment", centre(comment), (comment[2] - 16, comment[3] - 12), [label("", 20)]))
             chara = art.objects("m_chara", 1)[0]
-            pictures.append({"prefab": "prefabs/chara1", "name": "Cat", "position": list(centre(chara)), "scale": 0.4})
+            cw, ch = CHARA_SIZE
+            pictures.append({"prefab": "prefabs/chara1", "name": "Cat", "position": list(centre(chara)),
+                             "scale": round(min(chara[2] / cw, chara[3] / ch), 3)})
             check = art.rect("device", "check")
             taps.append(target("CheckButton", check, me, "OnClick",
                                children=[text_node("Text", "", (0, 2), (check[2] - 20, check[3] - 12), 26)]))

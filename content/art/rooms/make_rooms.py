@@ -865,7 +865,7 @@ def outfit_room(v):
     v.add(f'<rect width="{W}" height="{H}" fill="#F3E2C7"/>', rect(20, 440, 500, 170, WOOD, 20))
     v.add(rect(30, 40, 480, 150, CREAM, 28))  # the question panel
     v.obj('m_comment', (50, 60, 440, 110))
-    v.add(animal('cat', 150, 330, 120))
+    # the dressed cat itself stands here (the game's character, not part of the drawing)
     v.obj('m_chara', (40, 200, 220, 240))
     # the judge: a yellow button with four holes, on a cushion
     v.add(rect(330, 400, 160, 50, COL['red'], 20), circle(410, 320, 80, COL['yellow']))
