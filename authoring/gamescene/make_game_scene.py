@@ -3,10 +3,11 @@
 room of content/world/rooms.json under content/prefabs/rooms/ and the screen's art under
 content/art/game/ and content/art/items/.
 
-The room prefabs made here are working stand-ins built from the world table: the room's class
-with its fields, its hotspots, remarks, drawers, dials, pads, cards and checks as labelled
-buttons over an area picture. The issue that draws the 74 rooms replaces them file by file;
-the scene only names them.
+Each room prefab is built from the world table (the room's class, its fields and its tap
+targets), the room layout content/art/rooms/layout.json (where each target and object lies) and
+the drawn view with its overlays in content/art/rooms/: invisible buttons over the drawn
+objects, the overlays as the pictures the room shows or hides. It fails naming room and field
+when the three disagree.
 
 Run from the repository root: python3 authoring/gamescene/make_game_scene.py
 """
@@ -18,8 +19,6 @@ WORLD = json.load(open(os.path.join(ROOT, "content/world/rooms.json")))
 INK, CREAM, WALL, LINE = "#4A3B36", "#FFF6E8", "#F3E2C7", "#E8D3B0"
 WOOD, WOOD2, DARK, DARK2 = "#C99A6B", "#B3845A", "#8E5E3C", "#A8734C"
 RED, BLUE, YELLOW, GREEN, PURPLE = "#E05A4F", "#4A7FC1", "#F2C94C", "#6BAA5C", "#9B6BC3"
-SYMBOL_COLOURS = {"red": RED, "blue": BLUE, "yellow": YELLOW, "green": GREEN, "purple": PURPLE,
-                  "white": "#FAFAFA"}
 
 
 def write(rel, text):
@@ -88,7 +87,6 @@ def art():
     a = {}
     a["pill"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{CREAM}" stroke-width="6"/>')
     a["pill_dark"] = svg(200, 64, f'<rect x="3" y="3" width="194" height="58" rx="29" fill="{INK}" stroke="{CREAM}" stroke-width="4"/>')
-    a["disc"] = svg(64, 64, '<circle cx="32" cy="32" r="28" fill="#FFFFFF" stroke-width="5"/>')
     a["round"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>')
     arrow = '<path d="M60 26 L34 48 L60 70" fill="none" stroke-width="9"/>'
     a["arrow_left"] = svg(96, 96, f'<circle cx="48" cy="48" r="44" fill="{CREAM}" stroke-width="6"/>{arrow}')
@@ -125,30 +123,8 @@ def art():
     a["panel"] = svg(480, 440, f'<rect x="4" y="4" width="472" height="432" rx="18" fill="{CREAM}" stroke-width="6"/>'
                                f'<path d="M24 84 H456" stroke="{LINE}" stroke-width="4"/>')
     a["bubble"] = svg(300, 120, f'<path d="M14 6 H286 A10 10 0 0 1 296 16 V84 A10 10 0 0 1 286 94 H170 L150 116 L130 94 H14 A10 10 0 0 1 4 84 V16 A10 10 0 0 1 14 6 Z" fill="{CREAM}" stroke-width="5"/>')
-    a["drawer"] = svg(360, 110, f'<rect x="4" y="4" width="352" height="102" rx="10" fill="{DARK}" stroke-width="6"/>'
-                                f'<rect x="150" y="44" width="60" height="20" rx="10" fill="{DARK2}" stroke-width="5"/>')
-    a["drawer_open"] = svg(400, 150, f'<path d="M10 40 H390 L370 146 H30 Z" fill="{DARK2}" stroke-width="6"/>'
-                                     f'<rect x="4" y="4" width="392" height="40" rx="8" fill="{DARK}" stroke-width="6"/>')
     a["mark"] = svg(56, 56, f'<circle cx="28" cy="28" r="24" fill="{YELLOW}" stroke-width="5"/>'
                             '<path d="M22 20 A8 8 0 1 1 30 30 V34 M28 42 V43" fill="none" stroke-width="5"/>')
-    a["dial"] = svg(104, 140, f'<rect x="4" y="4" width="96" height="132" rx="14" fill="{CREAM}" stroke-width="6"/>'
-                              f'<path d="M30 12 L52 2 L74 12" fill="none" stroke-width="4"/>')
-    a["judge"] = svg(160, 160, f'<circle cx="80" cy="84" r="64" fill="{YELLOW}" stroke-width="6"/>'
-                               + "".join(f'<circle cx="{x}" cy="{y}" r="9" fill="{CREAM}" stroke-width="4"/>'
-                                         for x, y in ((58, 62), (102, 62), (58, 106), (102, 106))))
-    a["ok"] = svg(80, 80, f'<circle cx="40" cy="40" r="30" fill="none" stroke="{RED}" stroke-width="9"/>')
-    a["ng"] = svg(80, 80, f'<path d="M14 14 L66 66 M66 14 L14 66" stroke="{BLUE}" stroke-width="10"/>')
-    a["door_open"] = svg(220, 380, f'<rect x="4" y="4" width="212" height="372" rx="8" fill="#FFF3C4" stroke-width="6"/>'
-                                   f'<path d="M4 4 L60 30 V350 L4 376 Z" fill="{DARK2}" stroke-width="6"/>')
-    a["star"] = svg(80, 80, f'<path d="M40 6 L50 30 L76 30 L55 46 L63 72 L40 56 L17 72 L25 46 L4 30 L30 30 Z" fill="{YELLOW}" stroke-width="5"/>')
-    a["card_back"] = svg(100, 130, f'<rect x="4" y="4" width="92" height="122" rx="10" fill="{BLUE}" stroke-width="6"/>'
-                                   f'<path d="M30 40 L70 90 M70 40 L30 90" stroke="{CREAM}" stroke-width="5"/>')
-    a["card_face"] = svg(100, 130, f'<rect x="4" y="4" width="92" height="122" rx="10" fill="{CREAM}" stroke-width="6"/>')
-    for area, (floor, wall) in enumerate(((WOOD, WALL), ("#9CC68A", "#E7F1D8"), (DARK2, "#EADCC6"), ("#A79BB8", "#E4DDEC"))):
-        a[f"room_area{area}"] = svg(540, 720, f'<rect width="540" height="720" fill="{wall}" stroke="none"/>'
-                                              f'<path d="M0 0 H540 V40 H0 Z" fill="{LINE}" stroke="none"/>'
-                                              f'<rect y="560" width="540" height="160" fill="{floor}" stroke="none"/>'
-                                              f'<path d="M0 560 H540" stroke-width="6"/>')
     for k, v in a.items():
         write(f"content/art/game/game_{k}.svg", v)
     for no, body in ITEMS.items():
@@ -179,13 +155,108 @@ ITEMS = {
 # ------------------------------------------------------------------------------------------
 # Rooms
 
-ROOM_COMMENT = ("Room {no}, a stand-in made from the world table by authoring/gamescene/make_game_scene.py:\n"
-                "{view}")
+ROOM_COMMENT = ("Room {no}, made by authoring/gamescene/make_game_scene.py from the world table, the room\n"
+                "layout and the drawn view content/art/rooms/bg{no:03d}.svg:\n{view}")
+
+LAYOUT_DOC = json.load(open(os.path.join(ROOT, "content/art/rooms/layout.json")))
+LAYOUT = {r["no"]: r for r in LAYOUT_DOC["rooms"]}
+VIEW_W, VIEW_H = LAYOUT_DOC["view"]
+ROOM_W, ROOM_H = 540, 720
+# The view hangs from the room's top edge; its lowest 40 units lie under the information line,
+# which has no tap target (the layout keeps every target above y 720).
+VIEW_POS = (0, (ROOM_H - VIEW_H) / 2)
+CLEAR = "#FFFFFF00"
+# The dressed cat's own size, to fit it into the outfit check's place for it.
+CHARA_SIZE = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
+                                if not l.lstrip().startswith("//")))["node"]["size"]
+ITEM_IDS = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
+            "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
+            "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"]
+
+
+class RoomArt:
+    """One room's layout and drawn pictures; every lookup fails naming room and field."""
+
+    def __init__(self, no):
+        self.no = no
+        if no not in LAYOUT:
+            self.fail("no entry in content/art/rooms/layout.json")
+        self.lay = LAYOUT[no]
+        self.picture("")
+
+    def fail(self, what):
+        raise SystemExit(f"make_game_scene: room {self.no}: {what}")
+
+    def rect(self, section, key=None):
+        v = self.lay.get(section)
+        if v is not None and key is not None:
+            v = v.get(str(key)) if isinstance(v, dict) else (v[key] if isinstance(key, int) and key < len(v) else None)
+        if v is None:
+            self.fail(f"layout has no {section}" + ("" if key is None else f" {key}"))
+        return v
+
+    def objects(self, field, count):
+        v = self.lay.get("objects", {}).get(field)
+        if v is None or len(v) != count:
+            self.fail(f"layout objects.{field} holds {0 if v is None else len(v)} rectangles, the table {count}")
+        return v
+
+    def has(self, suffix):
+        return os.path.exists(os.path.join(ROOT, f"content/art/rooms/bg{self.no:03d}{suffix}.svg"))
+
+    def picture(self, suffix):
+        if not self.has(suffix):
+            self.fail(f"no picture content/art/rooms/bg{self.no:03d}{suffix}.svg")
+        return f"art/rooms/bg{self.no:03d}{suffix}.png"
+
+    def overlay(self, name, suffix, parent=(0, 0), active=False, children=None):
+        """A picture drawn at the view's size, placed on the view inside a node centred at parent."""
+        pos = (VIEW_POS[0] - parent[0], VIEW_POS[1] - parent[1])
+        return node(name, pos, (VIEW_W, VIEW_H), [image(self.picture(suffix))], children, active=active)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return (x + w / 2 - VIEW_W / 2, VIEW_POS[1] + VIEW_H / 2 - (y + h / 2))
+
+
+def target(name, rect, me, method, arg=None, children=None):
+    """An invisible button over the drawn object."""
+    return node(name, centre(rect), rect[2:], [image(color=CLEAR, ray=True), button(me, method, arg)], children)
+
+
+def mark_suffix(art, field, o, i):
+    """The picture of mark i: the first play's where that play names one, else the second's;
+    None where the table names no picture for the mark (the outfit checks' marks)."""
+    pics = o.get("pictures")
+    if not pics:
+        return None
+    prefix = {"m_q": "q", "m_q1": "q1", "m_q2": "q2"}[field]
+    for play in ("F", "S"):
+        names = pics.get(play) or []
+        if i < len(names) and names[i]:
+            return f"_{prefix}{play}{i}"
+    if all((o.get(play) or [""] * (i + 1))[i] in ("", "CLEAR") for play in ("F", "S") if i < len(o.get(play) or [])):
+        return ""  # a mark of no lock in either play: never shown
+    art.fail(f"{field} mark {i} has a picture in neither play")
+
+
+def mark_node(art, name, field, o, i, rect, parent=(0, 0)):
+    suffix = mark_suffix(art, field, o, i)
+    if suffix == "":
+        at = centre(rect)
+        return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:])
+    if suffix is not None:
+        return art.overlay(name, suffix, parent, active=True)
+    at = centre(rect)
+    return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:], [image("art/game/game_mark.png")])
 
 
 NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG019", "BG020", "BG024", "BG028", "BG031", "BG032",
        "BG033", "BG034", "BG036", "BG039", "BG043", "BG044", "BG046"}
 DOORS = {"BG016", "BG022", "BG026", "BG027"}
+# Room 27's stair door is one of its hotspots and has no open-door picture of its own.
+DOOR_HOTSPOT = {"BG016", "BG022", "BG026"}
 DRAWERS = {"BG010", "BG012", "BG035", "BG041", "BG051"}
 LOCKS = {f"BG{n:03d}" for n in [42] + list(range(52, 68)) + [69, 70]}
 # The fields each room class takes beside the neighbours.
@@ -213,97 +284,111 @@ def room_prefab(r):
     no, cls = r["no"], r["class"]
     if cls not in CLASS_FIELDS:
         cls = "QuizBG"  # a class still to come: its hotspots lead where the table says
+    art = RoomArt(no)
     name = f"BG{no:03d}"
     me = f"{name}#{cls}"
     fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"]}
-    kids = [node("Picture", (0, 0), (540, 720), [image(f"art/game/game_room_area{r['area']}.png")]),
-            node("Caption", (-78, 300), (370, 100), [image("art/game/game_bar.png")],
-                 [text_node("Text", r.get("view", ""), (0, 0), (350, 90), 15)])]
-    spots = []  # (name, caption, method, arg)
+    takes = CLASS_FIELDS[cls]
+    pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [image(art.picture(""))])]
+    taps, behind = [], []  # buttons; those behind a curtain lie over it, so they come last
+
+    def add_tap(n, obj):
+        (behind if obj.get("behind") is not None else taps).append(n)
+
     for h in r.get("hotspots", []):
         idx = h.get("index")
         hname = "Hotspot" if idx is None else f"Hotspot{idx}"
+        rect = art.rect("hotspots", "single" if idx is None else idx)
         if cls == "QuizBG":
-            spots.append((hname, h["object"], "ChangeBG", h["to"]))
+            add_tap(target(hname, rect, me, "ChangeBG", h["to"]), h)
         else:
-            spots.append((hname, h["object"], "OnClick", idx if idx is not None else None))
-    door = r.get("door")
-    if door and cls in ("BG016", "BG022", "BG026"):
-        spots.append(("Hotspot", "door", "OnClick", None))
+            add_tap(target(hname, rect, me, "OnClick", idx), h)
+    if r.get("door") and cls in DOOR_HOTSPOT:
+        taps.append(target("Hotspot", art.rect("door"), me, "OnClick"))
     for i, rem in enumerate(r.get("remarks", [])):
-        spots.append((f"Remark{i}", rem["object"], "SetInfoText", rem["remark"]))
-    marks = []
+        add_tap(target(f"Remark{i}", art.rect("remarks", rem["remark"]), me, "SetInfoText", rem["remark"]), rem)
+    drawers = r.get("drawers", [])
     for o in r.get("objects", []):
         f = o.get("field")
+        if f not in takes:
+            continue
         if f == "m_endItem":
-            kids.append(node("EndItem", (200, 200), (80, 80), [image("art/game/game_star.png")], active=False))
-            fields["m_endItem"] = f"{name}/EndItem"
+            art.objects(f, 1)
+            pictures.append(art.overlay("EndItem", "_endItem"))
+            fields[f] = f"{name}/EndItem"
         elif f == "m_nekutai":
-            kids.append(node("Nekutai", (-200, 200), (100, 100), [image("art/items/item008.png")], active=False))
-            fields["m_nekutai"] = f"{name}/Nekutai"
+            art.objects(f, 1)
+            pictures.append(art.overlay("Nekutai", "_nekutai"))
+            fields[f] = f"{name}/Nekutai"
         elif f in ("m_q1", "m_q2"):
-            n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
             row = 0 if f == "m_q1" else 1
+            n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
+            rects = art.objects(f, n)
             for i in range(n):
-                kids.append(node(f"Mark{row}{i}", (-210 + 60 * i, 230 - 56 * row), (48, 48), [image("art/game/game_mark.png")]))
+                pictures.append(mark_node(art, f"Mark{row}{i}", f, o, i, rects[i]))
             fields[f] = [f"{name}/Mark{row}{i}" for i in range(n)]
         elif f == "m_q" and o.get("shownWhen"):
-            kids.append(node("Stars", (0, 200), (300, 60), [label("★ ★ ★ ★ ★", 36, YELLOW)], active=False))
-            marks = [f"{name}/Stars"]
-        elif f == "m_q" and not r.get("drawers"):
+            art.objects(f, 1)
+            pictures.append(art.overlay("Stars", "_q"))
+            fields[f] = [f"{name}/Stars"]
+        elif f == "m_q" and not drawers:
             n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
+            rects = art.objects(f, n)
             for i in range(n):
-                kids.append(node(f"Mark{i}", (-210 + 60 * i, 230), (48, 48), [image("art/game/game_mark.png")]))
-            marks = [f"{name}/Mark{i}" for i in range(n)]
-    if marks and cls != "QuizBG":
-        fields["m_q"] = marks
-    curtains = [h.get("curtain") for h in r.get("hotspots", []) if h.get("curtain") is not None]
-    if curtains and cls in ("BG028", "BG031"):
-        for i in range(2):
-            kids.append(node(f"Curtain{i}", (-130 + 260 * i, -250), (120, 60), [label("open", 20)], active=False))
-        fields["m_carten"] = [f"{name}/Curtain{i}" for i in range(2)]
-    if door:
-        kids.append(node("Door", (0, -40), (220, 380), [image("art/game/game_door_open.png")], active=False))
+                pictures.append(mark_node(art, f"Mark{i}", f, o, i, rects[i]))
+            fields[f] = [f"{name}/Mark{i}" for i in range(n)]
+    curtains = [h["curtain"] for h in r.get("hotspots", []) if h.get("curtain") is not None]
+    if curtains and "m_carten" in takes:
+        art.objects("m_carten", len(curtains))
+        for i in range(len(curtains)):
+            pictures.append(art.overlay(f"Curtain{i}", f"_carten{i}"))
+        fields["m_carten"] = [f"{name}/Curtain{i}" for i in range(len(curtains))]
+    if r.get("door") and cls in DOOR_HOTSPOT:
+        pictures.append(art.overlay("Door", "_door"))
         fields["m_door"] = f"{name}/Door"
     if cls in ("BG021", "BG030"):
-        kids.append(node("Card", (0, -60), (100, 130), [image("art/items/item013.png")], active=False))
+        art.objects("m_card", 1)
+        pictures.append(art.overlay("Card", "_card"))
         fields["m_card"] = f"{name}/Card"
         if cls == "BG021":
-            kids.append(node("Hako", (0, -60), (160, 160), [image("art/game/game_card_back.png")]))
+            # The lid is part of the drawn view; the node marks where it lies.
+            lid = art.objects("m_hako", 1)[0]
+            pictures.append(node("Hako", centre(lid), lid[2:]))
             fields["m_hako"] = f"{name}/Hako"
-        spots.append(("Hotspot", "card", "OnClick", None))
+        taps.append(target("Hotspot", art.rect("card"), me, "OnClick"))
     if cls == "BG011":
-        spots.append(("Hotspot", "the dummy", "OnClick", None))
+        taps.append(target("Hotspot", art.rect("card"), me, "OnClick"))
     if cls == "BG014":
-        # Bottom sheet first: peeled from the top they show triangle, star, circle, square.
-        for i, (colour, shape) in enumerate(((YELLOW, "square"), (GREEN, "circle"), (BLUE, "star"), (RED, "triangle"))):
-            kids.append(node(f"Layer{i}", (0, -40 - 6 * i), (300 - 20 * i, 220 - 14 * i), [image(color=colour)],
-                             [text_node("Shape", shape, (0, 0), (200, 40), 26, CREAM)]))
+        # The view shows the whole stack with the top sheet; each sheet below is its own picture.
+        # Layer3 is the top sheet (the view itself), Layer0 the bottom one.
+        for i, suffix in enumerate(("_sheet4", "_sheet3", "_sheet2", "")):
+            pictures.append(art.overlay(f"Layer{i}", suffix, active=True))
         fields["m_img"] = [f"{name}/Layer{3 - i}" for i in range(4)]
-        spots.append(("Hotspot", "layered painting", "OnClick", None))
+        taps.append(target("Hotspot", art.rect("tap"), me, "OnClick"))
     if cls == "BG047":
-        kids.append(node("Hat", (0, -60), (200, 200), [image("art/items/item007.png")],
-                         [text_node("Band", "★ ★ ★", (0, -40), (160, 40), 26, RED)], active=False))
+        art.objects("m_hat", 1)
+        pictures.append(art.overlay("Hat", "_hat"))
         fields["m_hat"] = f"{name}/Hat"
-        spots.append(("Hotspot", "hat", "OnClick", None))
-    # Drawers
-    drawers = r.get("drawers", [])
+        taps.append(target("Hotspot", art.rect("tap"), me, "OnClick"))
     if drawers:
+        mq = next((o for o in r.get("objects", []) if o.get("field") == "m_q"), {})
+        marks = art.objects("m_q", len(drawers))
         opens, items, cards, dm = [], [], [], []
         for d in drawers:
             k = d["index"]
-            y = 110 - 140 * k
-            item = d["F"]["item"]
-            ino = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
-                   "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
-                   "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"].index(item) + 1
-            inside = [node("Item", (0, -10), (110, 110), [image(f"art/items/item{ino:03d}.png")])]
+            rect = art.rect("drawers", k)
+            at = centre(rect)
+            inside_at = (at[0] - VIEW_POS[0], at[1] - VIEW_POS[1])  # the drawer's centre in the open picture
+            side = min(110, rect[3] - 10)
+            ino = ITEM_IDS.index(d["F"]["item"]) + 1
+            inside = [node("Item", inside_at, (side, side), [image(f"art/items/item{ino:03d}.png")])]
             if cls != "BG041":
-                inside.append(node("Card", (0, -10), (80, 104), [image("art/items/item013.png")]))
-            kids.append(node(f"Drawer{k}", (0, y), (360, 110),
-                             [image("art/game/game_drawer.png", ray=True), button(me, "OnClick", k)],
-                             [node("Mark", (150, 0), (48, 48), [image("art/game/game_mark.png")]),
-                              node("Open", (0, -20), (400, 150), [image("art/game/game_drawer_open.png", ray=True)], inside, active=False)]))
+                inside.append(node("Card", inside_at, (side * 0.75, side), [image("art/items/item013.png")]))
+            mark_at = centre(marks[k])
+            kids = [node("Mark", (mark_at[0] - at[0], mark_at[1] - at[1]), marks[k][2:], [],
+                         [mark_node(art, "Picture", "m_q", mq, k, marks[k], mark_at)]),
+                    art.overlay("Open", f"_open{k}", at, children=inside)]
+            taps.append(target(f"Drawer{k}", rect, me, "OnClick", k, kids))
             opens.append(f"{name}/Drawer{k}/Open")
             items.append(f"{name}/Drawer{k}/Open/Item")
             if cls != "BG041":
@@ -316,81 +401,79 @@ def room_prefab(r):
     if lock:
         dev = lock["device"]
         if dev in ("picture", "digits", "letters"):
-            n = lock["slots"]
-            w = min(110, 500 // n)
             texts, imgs = [], []
-            for k in range(n):
-                x = -((n - 1) * w) / 2 + k * w
-                inner = []
+            for k in range(lock["slots"]):
+                rect = art.rect("device", "dials")
+                if k >= len(rect):
+                    art.fail(f"layout device.dials has {len(rect)} dials, the table {lock['slots']}")
+                rect = rect[k]
                 if dev == "picture":
-                    syms = lock.get("symbols") or []
-                    pics = lock.get("pictures", [4] * n)[k]
-                    def sym(j):
-                        word = syms[j] if j < len(syms) else str(j)
-                        colour = SYMBOL_COLOURS.get(word)
-                        disc = [node("Disc", (0, 14), (56, 56), [image("art/game/game_disc.png", colour)])] if colour else []
-                        return node(f"S{j}", (0, 0), (80, 120), [], disc + [text_node("Name", word, (0, -40), (90, 30), 16)],
-                                    active=(j == 0))
-                    inner = [node("Symbols", (0, 0), (80, 120), children=[sym(j) for j in range(pics)])]
+                    pics = lock.get("pictures", [4] * lock["slots"])[k]
+                    syms = [node(f"S{j}", (0, 0), rect[2:], [image(art.picture(f"_pic{j}"))], active=(j == 0))
+                            for j in range(pics)]
+                    inner = [node("Symbols", (0, 0), rect[2:], children=syms)]
                     imgs.append(f"{name}/Dial{k}/Symbols")
                 else:
-                    inner = [text_node("Value", "0" if dev == "digits" else "A", (0, 0), (80, 80), 44)]
+                    inner = [text_node("Value", "0" if dev == "digits" else "A", (0, 0), (rect[2], min(80, rect[3])), 44)]
                     texts.append(f"{name}/Dial{k}/Value#Label")
-                kids.append(node(f"Dial{k}", (x, -60), (w - 8, 140), [image("art/game/game_dial.png", ray=True), button(me, "OnClick", k)], inner))
+                taps.append(target(f"Dial{k}", rect, me, "OnClick", k, inner))
             if imgs:
                 fields["m_img"] = imgs
             if texts:
                 fields["m_text"] = texts
             fields["m_answer"] = lock["answer"]
         elif dev == "taps":
-            syms = lock.get("symbols", [])
+            pads = art.rect("device", "pads")
+            if len(pads) != lock["buttons"]:
+                art.fail(f"layout device.pads has {len(pads)} pads, the table {lock['buttons']}")
             for k in range(lock["buttons"]):
-                col, row = k % 3, k // 3
-                spots.append((f"Pad{k}", syms[k] if k < len(syms) else str(k), "OnClick", k))
+                taps.append(target(f"Pad{k}", pads[k], me, "OnClick", k))
             fields["m_answer"] = lock["answer"]
         elif dev == "cards":
-            faces = lock["faces"]
+            rects = art.rect("device", "cards")
+            if len(rects) != len(lock["faces"]):
+                art.fail(f"layout device.cards has {len(rects)} cards, the table {len(lock['faces'])}")
             cards = []
-            for k in range(8):
-                x, y = -180 + 120 * (k % 4), 40 - 160 * (k // 4)
-                kids.append(node(f"Card{k}", (x, y), (100, 130), [image("art/game/game_card_back.png", ray=True), button(me, "OnClick", k)],
-                                 [node("Face", (0, 0), (100, 130), [image("art/game/game_card_face.png", ray=True)],
-                                       [text_node("Text", faces[k], (0, 0), (90, 60), 20)], active=False)]))
+            for k, rect in enumerate(rects):
+                taps.append(target(f"Card{k}", rect, me, "OnClick", k, [art.overlay("Face", f"_face{k}", centre(rect))]))
                 cards.append(f"{name}/Card{k}/Face")
             fields["m_card"] = cards
             fields["m_pair"] = lock["pairs"]
         elif dev == "outfit":
             checks = lock["checks"]
+            rects = art.rect("device", "marks")
+            if len(rects) != len(checks):
+                art.fail(f"layout device.marks has {len(rects)} marks, the table {len(checks)}")
             marks = []
-            for k, _ in enumerate(checks):
-                kids.append(node(f"Check{k}", (0 + 90 * k, -100), (80, 80),
-                                 [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
-                                 [node("Ok", (0, 0), (80, 80), [image("art/game/game_ok.png")], active=False),
-                                  node("Ng", (0, 0), (80, 80), [image("art/game/game_ng.png")], active=False)]))
+            for k, rect in enumerate(rects):
+                pictures.append(node(f"Check{k}", centre(rect), rect[2:],
+                                     [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
+                                     [node("Ok", (0, 0), rect[2:], [image(art.picture("_right"))], active=False),
+                                      node("Ng", (0, 0), rect[2:], [image(art.picture("_wrong"))], active=False)]))
                 marks.append(f"{name}/Check{k}#Animator")
-            judges = []
-            for j, pose in enumerate(("Neutral", "Pleased", "Disappointed")):
-                kids.append(node(f"Judge{pose}", (180, 60), (150, 150), [image("art/game/game_judge.png")],
-                                 [text_node("Face", ("", "^_^", "..")[j], (0, -2), (100, 40), 28)], active=(j == 0)))
-                judges.append(f"{name}/Judge{pose}")
-            kids.append(node("Comment", (-60, 170), (400, 130), [label("", 20)]))
-            kids.append({"prefab": "prefabs/chara1", "name": "Cat", "position": [-170, -110], "scale": 0.4})
-            kids.append(node("CheckButton", (0, -210), (240, 72), [image("art/game/game_pill.png", ray=True), button(me, "OnClick")],
-                             [text_node("Text", "", (0, 2), (220, 60), 26)]))
-            kids.append(node("CheckCaption", (90, -40), (260, 40), [label("", 22)]))
+            # The neutral judge is part of the drawn view; the other two are drawn over it.
+            judge = art.objects("m_ossan", 1)[0]
+            pictures.append(node("JudgeNeutral", centre(judge), judge[2:]))
+            pictures.append(art.overlay("JudgePleased", "_judge1"))
+            pictures.append(art.overlay("JudgeDisappointed", "_judge2"))
+            judges = [f"{name}/Judge{pose}" for pose in ("Neutral", "Pleased", "Disappointed")]
+            comment = art.objects("m_comment", 1)[0]
+            pictures.append(node("Comment", centre(comment), (comment[2] - 16, comment[3] - 12), [label("", 20)]))
+            chara = art.objects("m_chara", 1)[0]
+            cw, ch = CHARA_SIZE
+            pictures.append({"prefab": "prefabs/chara1", "name": "Cat", "position": list(centre(chara)),
+                             "scale": round(min(chara[2] / cw, chara[3] / ch), 3)})
+            check = art.rect("device", "check")
+            taps.append(target("CheckButton", check, me, "OnClick",
+                               children=[text_node("Text", "", (0, 2), (check[2] - 20, check[3] - 12), 26)]))
+            caption = art.rect("device", "caption")
+            pictures.append(node("CheckCaption", centre(caption), caption[2:], [label("", 22)]))
             fields.update({"m_marubatuAnim": marks, "m_kind": [c["kind"] for c in checks], "m_no": [c["no"] for c in checks],
                            "m_comment": f"{name}/Comment#Label", "m_btnText": f"{name}/CheckButton/Text#Label",
                            "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],
                            "m_clearFlag": FLAG_BITS[lock["flag"]], "m_ossan": judges,
                            "m_chara": f"{name}/Cat#OshareChara"})
-    for k in [k for k in fields if k.startswith("m_") and k not in ("m_leftBg", "m_rightBg", "m_backBg")]:
-        if k not in CLASS_FIELDS[cls]:
-            del fields[k]
-    for i, (hname, caption, method, arg) in enumerate(spots):
-        x = -105 + 210 * (i % 2)
-        y = 140 - 86 * (i // 2)
-        kids.append(pill(hname, caption, (x, y), (196, 68), me, method, arg, font=19))
-    return {"node": node(name, (0, 0), (540, 720), [fields], kids)}
+    return {"node": node(name, (0, 0), (ROOM_W, ROOM_H), [fields], pictures + taps + behind)}
 
 
 def flag_bits():

@@ -53,6 +53,13 @@ bool NavigationHotspot(GameMainScene& scene, int room, int index,
                        const std::vector<engine::Ref<engine::Node>>& curtains) {
   for (const facts::Hotspot& h : facts::Navigation()) {
     if (h.room != room || (h.index != index && !(h.index == -1 && index <= 0))) continue;
+    if (h.behind >= 0) {
+      engine::Node* curtain = size_t(h.behind) < curtains.size() ? curtains[size_t(h.behind)].get() : nullptr;
+      if (curtain && !curtain->activeSelf()) {
+        for (const facts::Hotspot& c : facts::Navigation())
+          if (c.room == room && c.curtain == h.behind) return NavigationHotspot(scene, room, c.index, curtains);
+      }
+    }
     if (Closed(h.closed)) return true;
     if (h.curtain >= 0) {
       engine::Node* curtain = size_t(h.curtain) < curtains.size() ? curtains[size_t(h.curtain)].get() : nullptr;

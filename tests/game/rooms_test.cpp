@@ -87,6 +87,18 @@ TEST_F(RoomTest, ALockedDrawerLeadsToItsLockAndStaysShut) {
   EXPECT_FALSE(InRoom("Drawer0/Open")->activeSelf());
 }
 
+TEST_F(RoomTest, AWindowPaneBehindTheShutCurtainOpensTheCurtainFirst) {
+  // The panes lie over the left curtain in the picture, so the first tap lands on them.
+  StartIn(28);
+  EXPECT_FALSE(InRoom("Curtain0")->activeSelf());
+  EXPECT_EQ(HitAt(*InRoom("Hotspot0")), InRoom("Hotspot2")->path());
+  TapRoom("Hotspot2");
+  EXPECT_TRUE(InRoom("Curtain0")->activeSelf());
+  EXPECT_EQ(BgNo(), 28);
+  TapRoom("Hotspot2");
+  EXPECT_EQ(BgNo(), 29);
+}
+
 class LockTest : public RoomTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(LockTest, SolvesWithTheRightInputOnlyAndSendsThePlayerBack) {

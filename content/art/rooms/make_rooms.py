@@ -148,6 +148,10 @@ def clue(no):
 def _(v):
     v.add(thing('frame', 90, 40, 360, 500))
     bands(v, W / 2, 250, ['red', 'yellow', 'blue'], 'cat')
+    # the mirror beside the painting, the dummy's shoulder in it, where the red tie shows once taken
+    v.add(rect(462, 150, 70, 260, '#BFD9EE', 8, 5), poly([(470, 250), (500, 236), (528, 250), (528, 400), (470, 400)], '#E8D3B0', 4))
+    v.obj('m_nekutai', (486, 252, 30, 50))
+    v.extra['nekutai'] = poly([(501, 254), (514, 264), (508, 297), (501, 304), (494, 297), (488, 264)], COL['red'], 4)
 
 
 @clue(18)
@@ -861,7 +865,7 @@ def outfit_room(v):
     v.add(f'<rect width="{W}" height="{H}" fill="#F3E2C7"/>', rect(20, 440, 500, 170, WOOD, 20))
     v.add(rect(30, 40, 480, 150, CREAM, 28))  # the question panel
     v.obj('m_comment', (50, 60, 440, 110))
-    v.add(animal('cat', 150, 330, 120))
+    # the dressed cat itself stands here (the game's character, not part of the drawing)
     v.obj('m_chara', (40, 200, 220, 240))
     # the judge: a yellow button with four holes, on a cushion
     v.add(rect(330, 400, 160, 50, COL['red'], 20), circle(410, 320, 80, COL['yellow']))
@@ -878,8 +882,9 @@ def outfit_room(v):
         marks.append([round(cx - 34), 486, 68, 68])
     v.extra['right'] = circle(34, 34, 24, 'none', 9, COL['red'])
     v.extra['wrong'] = line(12, 12, 56, 56, 9, COL['blue']) + line(56, 12, 12, 56, 9, COL['blue'])
-    v.add(rect(150, 630, 240, 90, CREAM, 45))
-    v.lay['device'] = {'marks': marks, 'check': [150, 630, 240, 90]}
+    # the check button beside the bottom centre, where the back arrow sits; its caption opposite
+    v.add(rect(330, 630, 190, 80, CREAM, 40))
+    v.lay['device'] = {'marks': marks, 'check': [330, 630, 190, 80], 'caption': [20, 630, 190, 80]}
 
 
 def drawer_room(v):

@@ -67,7 +67,9 @@ struct Condition {
 
 // A navigation hotspot of a room class. index -1 is a room's single OnClick(). It leads to
 // `to`, or to altTo once altFlag is set; to 0 is a curtain that only opens. A hotspot with a
-// curtain opens that curtain on its first tap in a scene's life and leads on from the next.
+// curtain opens that curtain on its first tap in a scene's life and leads on from the next. A
+// hotspot behind a curtain lies over it in the picture, so while that curtain is shut a tap on
+// it is a tap on the curtain.
 struct Hotspot {
   int room;
   int index;
@@ -76,6 +78,7 @@ struct Hotspot {
   int altTo;
   Condition closed;
   int curtain = -1;
+  int behind = -1;
 };
 std::span<const Hotspot> Navigation();
 
