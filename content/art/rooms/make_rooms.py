@@ -968,11 +968,29 @@ def build(room):
     return v
 
 
+def mark_of(flag):
+    """The picture of a lock's mark where a room's table entry names none: the one another room
+    shows for the same lock, or the judge for an outfit check."""
+    for r in TABLE['rooms']:
+        for o in r.get('objects', []):
+            for play in ('F', 'S'):
+                names = (o.get('pictures') or {}).get(play) or []
+                for f, name in zip(o.get(play) or [], names):
+                    if f == flag and name:
+                        return name
+    for r in TABLE['rooms']:
+        if r.get('lock', {}).get('flag') == flag and r['lock']['device'] == 'outfit':
+            return 'judge'
+    raise SystemExit(f'make_rooms: no mark picture for the lock of {flag}')
+
+
 def draw_marks(v):
     """Each mark holds one picture per play (the second play's are its own)."""
     for o in v.room.get('objects', []):
         pics = o.get('pictures')
         places = v.lay.get('objects', {}).get(o['field'], [])
+        if not pics and o['field'] == 'm_q' and not o.get('shownWhen'):
+            pics = {play: [mark_of(flag) for flag in (o.get(play) or [])] for play in ('F', 'S')}
         if not pics:
             continue
         for play in ('F', 'S'):
