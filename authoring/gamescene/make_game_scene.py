@@ -344,9 +344,8 @@ def room_prefab(r):
         pictures.append(art.overlay("Card", "_card"))
         fields["m_card"] = f"{name}/Card"
         if cls == "BG021":
-            # The lid is part of the drawn view; the node marks where it lies.
-            lid = art.objects("m_hako", 1)[0]
-            pictures.append(node("Hako", centre(lid), lid[2:]))
+            art.objects("m_hako", 1)
+            pictures.append(art.overlay("Hako", "_hako", active=True))
             fields["m_hako"] = f"{name}/Hako"
         taps.append(target("Hotspot", art.rect("card"), me, "OnClick"))
     if cls == "BG011":

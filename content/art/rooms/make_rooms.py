@@ -263,7 +263,8 @@ def _(v):
         x = 60 + i * 92
         v.add(rect(x, 360, 56, 48, CREAM, 8), path(f'M{x + 56},372 q16,12 0,24', 'none', 5))
     v.place('remarks', 28, (50, 350, 440, 64))
-    v.add(rect(170, 230, 200, 110, WOOD, 10), rect(160, 200, 220, 50, EDGE, 10))
+    v.add(rect(170, 230, 200, 110, WOOD, 10))
+    v.extra['hako'] = rect(160, 200, 220, 50, EDGE, 10)  # the lid, its own picture so it can lift
     v.place('card', None, (160, 200, 220, 140))
     v.obj('m_hako', (160, 200, 220, 50))
     v.obj('m_card', (200, 240, 140, 80))
