@@ -123,8 +123,6 @@ def art():
     a["panel"] = svg(480, 440, f'<rect x="4" y="4" width="472" height="432" rx="18" fill="{CREAM}" stroke-width="6"/>'
                                f'<path d="M24 84 H456" stroke="{LINE}" stroke-width="4"/>')
     a["bubble"] = svg(300, 120, f'<path d="M14 6 H286 A10 10 0 0 1 296 16 V84 A10 10 0 0 1 286 94 H170 L150 116 L130 94 H14 A10 10 0 0 1 4 84 V16 A10 10 0 0 1 14 6 Z" fill="{CREAM}" stroke-width="5"/>')
-    a["mark"] = svg(56, 56, f'<circle cx="28" cy="28" r="24" fill="{YELLOW}" stroke-width="5"/>'
-                            '<path d="M22 20 A8 8 0 1 1 30 30 V34 M28 42 V43" fill="none" stroke-width="5"/>')
     for k, v in a.items():
         write(f"content/art/game/game_{k}.svg", v)
     for no, body in ITEMS.items():
@@ -226,11 +224,9 @@ def target(name, rect, me, method, arg=None, children=None):
 
 
 def mark_suffix(art, field, o, i):
-    """The picture of mark i: the first play's where that play names one, else the second's;
-    None where the table names no picture for the mark (the outfit checks' marks)."""
-    pics = o.get("pictures")
-    if not pics:
-        return None
+    """The picture of mark i: the first play's where that play has one, else the second's."""
+    # without pictures in the table, make_rooms.py draws the lock's mark for each play's flag
+    pics = o.get("pictures") or {play: o.get(play) or [] for play in ("F", "S")}
     prefix = {"m_q": "q", "m_q1": "q1", "m_q2": "q2"}[field]
     for play in ("F", "S"):
         names = pics.get(play) or []
@@ -246,10 +242,7 @@ def mark_node(art, name, field, o, i, rect, parent=(0, 0)):
     if suffix == "":
         at = centre(rect)
         return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:])
-    if suffix is not None:
-        return art.overlay(name, suffix, parent, active=True)
-    at = centre(rect)
-    return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:], [image("art/game/game_mark.png")])
+    return art.overlay(name, suffix, parent, active=True)
 
 
 NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG019", "BG020", "BG024", "BG028", "BG031", "BG032",
@@ -351,9 +344,8 @@ def room_prefab(r):
         pictures.append(art.overlay("Card", "_card"))
         fields["m_card"] = f"{name}/Card"
         if cls == "BG021":
-            # The lid is part of the drawn view; the node marks where it lies.
-            lid = art.objects("m_hako", 1)[0]
-            pictures.append(node("Hako", centre(lid), lid[2:]))
+            art.objects("m_hako", 1)
+            pictures.append(art.overlay("Hako", "_hako", active=True))
             fields["m_hako"] = f"{name}/Hako"
         taps.append(target("Hotspot", art.rect("card"), me, "OnClick"))
     if cls == "BG011":

@@ -93,8 +93,8 @@ TEST_F(RoomTest, AWindowPaneBehindTheShutCurtainOpensTheCurtainFirst) {
   EXPECT_FALSE(InRoom("Curtain0")->activeSelf());
   EXPECT_EQ(HitAt(*InRoom("Hotspot0")), InRoom("Hotspot2")->path());
   TapRoom("Hotspot2");
+  ASSERT_EQ(BgNo(), 28);
   EXPECT_TRUE(InRoom("Curtain0")->activeSelf());
-  EXPECT_EQ(BgNo(), 28);
   TapRoom("Hotspot2");
   EXPECT_EQ(BgNo(), 29);
 }

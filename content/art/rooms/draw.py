@@ -248,6 +248,9 @@ def bell(cx, cy, r, fill=COL['yellow']):
 def mark(name, cx, cy, r):
     """Lock marks: the sign a lock shares with its drawer and its clue."""
     body = {
+        # an outfit check's door: the judge, a yellow button with four holes
+        'judge': lambda: circle(cx, cy, r * .7, COL['yellow'], 4) + ''.join(circle(cx + dx * r * .25, cy + dy * r * .25, r * .12, INK, 0)
+                                                                      for dx in (-1, 1) for dy in (-1, 1)),
         'flower': lambda: ''.join(circle(cx + r * .45 * math.cos(a), cy + r * .45 * math.sin(a), r * .32, COL['pink'], 4)
                                   for a in [i * 2 * math.pi / 5 for i in range(5)]) + circle(cx, cy, r * .25, COL['yellow'], 4),
         'shape': lambda: shape('triangle', cx - r * .35, cy - r * .2, r * .4, CREAM, 4) + shape('circle', cx + r * .35, cy + r * .25, r * .45, CREAM, 4),

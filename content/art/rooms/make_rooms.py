@@ -263,7 +263,8 @@ def _(v):
         x = 60 + i * 92
         v.add(rect(x, 360, 56, 48, CREAM, 8), path(f'M{x + 56},372 q16,12 0,24', 'none', 5))
     v.place('remarks', 28, (50, 350, 440, 64))
-    v.add(rect(170, 230, 200, 110, WOOD, 10), rect(160, 200, 220, 50, EDGE, 10))
+    v.add(rect(170, 230, 200, 110, WOOD, 10))
+    v.extra['hako'] = rect(160, 200, 220, 50, EDGE, 10)  # the lid, its own picture so it can lift
     v.place('card', None, (160, 200, 220, 140))
     v.obj('m_hako', (160, 200, 220, 50))
     v.obj('m_card', (200, 240, 140, 80))
@@ -968,11 +969,29 @@ def build(room):
     return v
 
 
+def mark_of(flag):
+    """The picture of a lock's mark where a room's table entry names none: the one another room
+    shows for the same lock, or the judge for an outfit check."""
+    for r in TABLE['rooms']:
+        for o in r.get('objects', []):
+            for play in ('F', 'S'):
+                names = (o.get('pictures') or {}).get(play) or []
+                for f, name in zip(o.get(play) or [], names):
+                    if f == flag and name:
+                        return name
+    for r in TABLE['rooms']:
+        if r.get('lock', {}).get('flag') == flag and r['lock']['device'] == 'outfit':
+            return 'judge'
+    raise SystemExit(f'make_rooms: no mark picture for the lock of {flag}')
+
+
 def draw_marks(v):
     """Each mark holds one picture per play (the second play's are its own)."""
     for o in v.room.get('objects', []):
         pics = o.get('pictures')
         places = v.lay.get('objects', {}).get(o['field'], [])
+        if not pics and o['field'] == 'm_q' and not o.get('shownWhen'):
+            pics = {play: [mark_of(flag) for flag in (o.get(play) or [])] for play in ('F', 'S')}
         if not pics:
             continue
         for play in ('F', 'S'):
