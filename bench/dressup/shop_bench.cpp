@@ -16,67 +16,18 @@
 #include <memory>
 #include <thread>
 
-#include "engine/assets/assets.h"
-#include "engine/core/core.h"
-#include "engine/input/input.h"
-#include "engine/net/http.h"
-#include "engine/platform/backend.h"
+#include "bench/support/headless_game.h"
 #include "engine/platform/paths.h"
-#include "engine/render/render_system.h"
-#include "engine/ui/event_system.h"
 #include "src/dressup/kigae_scene.h"
-#include "src/frame/main_scene_class.h"
 #include "src/state/global_data.h"
-#include "src/state/table_assets.h"
 #include "src/title/title_scene.h"
 #include "tests/support/server_process.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
-// One headless run of the game.
-struct Game {
-  engine::Input input;
-  engine::Bitmap framebuffer{540, 960};
-  std::unique_ptr<engine::Backend> backend;
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::RenderSystem> render;
-  std::unique_ptr<engine::EventSystem> events;
-  std::unique_ptr<engine::Assets> assets;
-  std::unique_ptr<engine::HttpClient> http;
-
-  Game() {
-    engine::BackendConfig config;
-    config.width = 540;
-    config.height = 960;
-    backend = engine::createHeadlessBackend(config);
-    input.setScreenSize({540, 960});
-    eng = std::make_unique<engine::Engine>(engine::EngineConfig{WARDROBE_BENCH_ASSET_DIR});
-    eng->provide(&input);
-    eng->provide(backend.get());
-    render = std::make_unique<engine::RenderSystem>(*eng, framebuffer);
-    events = std::make_unique<engine::EventSystem>(*eng);
-    assets = std::make_unique<engine::Assets>(*eng);
-    http = std::make_unique<engine::HttpClient>(*eng);
-    state::UseAssetsForTables(*assets);
-    if (!eng->scenes().loadRoot("MainScene").ok()) std::abort();
-  }
-  void Frame() {
-    input.beginFrame();
-    eng->frame(kDt);
-  }
-  // Presses and releases on a node's centre, as a player would (two frames).
-  void Tap(engine::Node& n) {
-    auto at = events->screenPointOf(n);
-    if (!at) return Frame();
-    input.beginFrame();
-    input.pointerDown(-1, *at);
-    eng->frame(kDt);
-    input.beginFrame();
-    input.pointerUp(-1, *at);
-    eng->frame(kDt);
-  }
+// One headless run of the game, talking to the server.
+struct Game : wardrobe_bench::HeadlessGame {
+  Game() : HeadlessGame(540, 960, true) {}
   template <class F>
   void Until(F done) {
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -91,12 +42,6 @@ struct Game {
       Frame();
       std::this_thread::yield();
     }
-  }
-  template <class T>
-  T* Controller(const char* scene, const char* path) {
-    engine::Scene* s = eng->scenes().find(scene);
-    engine::Node* n = s ? s->findPath(path) : nullptr;
-    return n ? n->getComponent<T>() : nullptr;
   }
   TitleScene* Title() { return Controller<TitleScene>("TitleScene", "Title"); }
   KigaeScene* Shop() { return Controller<KigaeScene>("KigaeScene", "Kigae"); }

@@ -10,63 +10,37 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/assets/assets.h"
-#include "engine/core/core.h"
-#include "engine/input/input.h"
-#include "engine/platform/backend.h"
+#include <unistd.h>
+
+#include "bench/support/headless_game.h"
 #include "engine/platform/paths.h"
-#include "engine/render/render_system.h"
-#include "engine/ui/event_system.h"
-#include "src/frame/main_scene_class.h"
 #include "src/game/detail_window.h"
 #include "src/game/drawer_rooms.h"
 #include "src/game/game_main_scene.h"
 #include "src/game/quiz_bg.h"
 #include "src/game/quiz_data.h"
 #include "src/state/global_data.h"
-#include "src/state/table_assets.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
+// A data folder of the run's own, made before the game and removed after it.
+struct DataDir {
+  DataDir() {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    engine::platform::setDataDir(path);
+  }
+  ~DataDir() { std::filesystem::remove_all(path); }
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("wardrobe_game_bench_" + std::to_string(::getpid()));
+};
 
-class Run {
+// The game in its own data folder, waited until the title is up.
+class Run : private DataDir, public wardrobe_bench::HeadlessGame {
  public:
-  Run(int width, int height) : framebuffer_(width, height) {
-    dir_ = std::filesystem::temp_directory_path() / ("wardrobe_game_bench_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    engine::platform::setDataDir(dir_);
-    engine::BackendConfig config;
-    config.width = width;
-    config.height = height;
-    backend_ = engine::createHeadlessBackend(config);
-    input_.setScreenSize({float(width), float(height)});
-    const char* assets = std::getenv("WARDROBE_ASSET_DIR");
-    eng_ = std::make_unique<engine::Engine>(engine::EngineConfig{assets ? assets : WARDROBE_BENCH_ASSET_DIR});
-    eng_->provide(&input_);
-    eng_->provide(backend_.get());
-    render_ = std::make_unique<engine::RenderSystem>(*eng_, framebuffer_);
-    events_ = std::make_unique<engine::EventSystem>(*eng_);
-    assets_ = std::make_unique<engine::Assets>(*eng_);
-    state::UseAssetsForTables(*assets_);
-    if (!eng_->scenes().loadRoot("MainScene").ok()) std::abort();
+  Run(int width, int height) : HeadlessGame(width, height) {
     Until([&] { return Root() && Root()->m_scene == "TitleScene"; });
     Frames(60);
-  }
-  ~Run() {
-    events_.reset();
-    render_.reset();
-    assets_.reset();
-    eng_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-  void Frame() {
-    input_.beginFrame();
-    eng_->frame(kDt);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
   }
   template <class F>
   int Until(F done, int limit = 3000) {
@@ -74,15 +48,7 @@ class Run {
     for (; n < limit && !done(); ++n) Frame();
     return n;
   }
-  MainSceneClass* Root() {
-    engine::Node* n = eng_->scenes().findNode("MainSceneCamera");
-    return n ? n->getComponent<MainSceneClass>() : nullptr;
-  }
-  GameMainScene* Game() {
-    engine::Scene* scene = eng_->scenes().find("GameMainScene");
-    engine::Node* n = scene ? scene->findPath("Game") : nullptr;
-    return n ? n->getComponent<GameMainScene>() : nullptr;
-  }
+  GameMainScene* Game() { return Controller<GameMainScene>("GameMainScene", "Game"); }
   // "New game" as the title does it, with story skip on; returns the frames until room 1 shows.
   int EnterGame() {
     GlobalData::SetScriptSkipFlag(true);
@@ -92,16 +58,6 @@ class Run {
       return g && g->m_phase == GAME_PARENT_SCENE_WAIT_PHASE && g->m_quiz->GetBgNo() > 0;
     });
   }
-
- private:
-  std::filesystem::path dir_;
-  engine::Input input_;
-  engine::Bitmap framebuffer_;
-  std::unique_ptr<engine::Backend> backend_;
-  std::unique_ptr<engine::Engine> eng_;
-  std::unique_ptr<engine::RenderSystem> render_;
-  std::unique_ptr<engine::EventSystem> events_;
-  std::unique_ptr<engine::Assets> assets_;
 };
 
 void BM_TitleFrame(benchmark::State& state) {
