@@ -368,7 +368,8 @@ void TevAcount::OnCreateUserEnd() {
   // A reply without both parts would save an id that can never log in.
   if (GetErrorNo() != RESULT_ERROR_NO_NON || !pass || pass->empty() || userId <= 0) {
     engine::log::warn("account: the account could not be created (", int(GetErrorNo()), ")");
-    return;
+    // The player pressed the button and watched the indicator: the outcome must be seen.
+    return HttpError(0);
   }
   m_idPass = MakeIdPass(userId, *pass);
   m_onePass.clear();

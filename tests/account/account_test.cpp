@@ -242,6 +242,22 @@ TEST_F(AcountTest, LogoutForgetsTheAccountAndWritesTheEmptyRecord) {
   EXPECT_EQ(ReadFile("kigaeSave.bin"), GlobalData::GetKigaeSaveBin());
 }
 
+// Nothing listens at port 1: the connection is refused at once.
+TEST_F(AccountTest, MakingAnAccountWithNoServerEndsInTheConnectionMessage) {
+  setenv("WARDROBE_SERVER_URL", "http://127.0.0.1:1/", 1);
+  StartOnline();
+  TevAcount* a = Acount();
+  a->StartLoginBG(true, Title());
+  Tap(*Find("AcountWindow/IdPassBG/Card/CreateButton"));
+  EXPECT_TRUE(a->IsNet());
+  EXPECT_TRUE(Root()->m_netAnim->activeSelf()) << "the spinner runs while the request does";
+  ASSERT_TRUE(WaitWindowText("ST_ERROR003"));
+  EXPECT_FALSE(a->IsNet());
+  EXPECT_FALSE(Root()->m_netAnim->activeSelf());
+  EXPECT_TRUE(GlobalData::GetKigaePassID().empty());
+  EXPECT_TRUE(a->IsLoginBG()) << "the login window stays for another try";
+}
+
 TEST(AcountMail, TheSendButtonFollowsTheAddressCheck) {
   struct Case {
     const char* address;
