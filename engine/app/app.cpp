@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 
@@ -91,9 +92,19 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
   return cl;
 }
 
+namespace {
+// The controls' clipboard is the platform's.
+class PlatformClipboard : public Clipboard {
+ public:
+  std::string text() const override { return platform::clipboardText(); }
+  void setText(const std::string& text) override { platform::setClipboardText(text); }
+};
+}  // namespace
+
 struct App::Running {
   std::unique_ptr<Backend> backend;
   Input input;
+  PlatformClipboard clipboard;
   Display display;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<RenderSystem> renderSystem;
@@ -146,6 +157,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   run.engine = std::make_unique<Engine>(EngineConfig{options_.assetDir});
   Engine& engine = *run.engine;
   engine.provide(&run.input);
+  engine.provide<Clipboard>(&run.clipboard);
   engine.provide(&run.display);
   engine.provide(run.backend.get());
   engine.addHook(Stage::Present, [&run](Engine&) { run.backend->present(run.display.framebuffer); });

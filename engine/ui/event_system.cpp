@@ -401,7 +401,7 @@ void EventSystem::key(const InputEvent& event) {
   if (!f) return;
   auto* k = dynamic_cast<KeyboardHandler*>(f);
   if (event.kind == InputEvent::Kind::KeyDown)
-    k->onKeyDown(event.text);
+    k->onKeyDown(event.text, event.modifiers);
   else
     k->onTextInput(event.text);
 }

@@ -38,13 +38,13 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
 class Component;
 class Engine;
-class Input;
 class Node;
 class Scene;
 struct InputEvent;
@@ -169,8 +169,9 @@ class KeyboardHandler {
   virtual ~KeyboardHandler() = default;
   virtual void onFocusGained() {}
   virtual void onFocusLost() {}
-  // Key names as Input gives them ("Backspace", "Left", "Return", "A" ...).
-  virtual void onKeyDown(const std::string& key) {}
+  // Key names as Input gives them ("Backspace", "Left", "Return", "A" ...), with the modifier
+  // keys held as it went down.
+  virtual void onKeyDown(const std::string& key, KeyModifiers held) {}
   // Typed text, UTF-8 as the backend delivered it (not yet validated).
   virtual void onTextInput(const std::string& text) {}
 };
