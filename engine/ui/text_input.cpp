@@ -239,8 +239,9 @@ void TextInput::placeMarks() {
   Node* band = selectionMark.get();
   bool selected = focused_ && selectionBegin() != selectionEnd();
   float x = 0, x0 = 0, x1 = 0;
+  bool placed = focused_ && label && ui_bridge::labelCaretX(*label, text, caret_, x);
+  if (label) scrollTo(*label, placed ? &x : nullptr);
   if (bar) {
-    bool placed = focused_ && label && ui_bridge::labelCaretX(*label, text, caret_, x);
     bar->setActive(placed);
     if (placed) bar->position.x = x;
   }
@@ -253,6 +254,25 @@ void TextInput::placeMarks() {
       band->size.x = x1 - x0;
     }
   }
+}
+
+// A text longer than its label slides sideways so the caret stays in view (a mask on the
+// label's parent cuts what runs outside); it rests at its start without the focus.
+void TextInput::scrollTo(Node& label, const float* caretX) {
+  if (!home_) home_ = label.position.x;
+  float half = label.size.x / 2;
+  float end = 0;
+  if (!caretX || !ui_bridge::labelCaretX(label, text, length(), end)) {
+    scroll_ = 0;
+  } else {
+    float shown = *caretX + scroll_;
+    if (shown > half) scroll_ -= shown - half;
+    if (shown < -half) scroll_ += -half - shown;
+    // No gap after the end of a text that was scrolled, none before its start.
+    if (end + scroll_ < half) scroll_ = half - end;
+    scroll_ = std::min(scroll_, 0.0f);
+  }
+  label.position.x = *home_ + scroll_;
 }
 
 void TextInput::inspect(nlohmann::json& out) const {

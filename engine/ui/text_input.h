@@ -9,7 +9,9 @@
 // first label below the field outside the placeholder; it is switched to plain text),
 // "placeholder" (a node shown while the text is empty; optional), "caretMark" and
 // "selectionMark" (optional children of the text label's node: the caret bar, blinking while the
-// field has the focus, and the highlight stretched over the selected characters), "onValueChanged" and "onEndEdit"
+// field has the focus, and the highlight stretched over the selected characters). A text longer
+// than its label slides sideways to keep the caret shown; put a RectMask on the label's parent
+// to cut what runs outside. "onValueChanged" and "onEndEdit"
 // (bindings; the argument is the text). Bindable methods: "SetText" (text), "Clear", "Focus",
 // "SetInteractable" (bool), "Paste" (for a paste button: inserts the clipboard at the caret).
 //
@@ -18,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -79,11 +82,14 @@ class TextInput : public Component,
   void changed(const std::string& before);
   void refresh();
   void placeMarks();
+  void scrollTo(Node& label, const float* caretX);
 
   bool focused_ = false;
   int caret_ = 0;
   int anchor_ = 0;  // the other end of the selection; == caret_ when nothing is selected
   float blink_ = 0;
+  float scroll_ = 0;           // the label's shift left of its place, to keep the caret shown
+  std::optional<float> home_;  // the label's own x
   std::string shown_;
   bool shownOnce_ = false;
 };
