@@ -92,19 +92,10 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
   return cl;
 }
 
-namespace {
-// The controls' clipboard is the platform's.
-class PlatformClipboard : public Clipboard {
- public:
-  std::string text() const override { return platform::clipboardText(); }
-  void setText(const std::string& text) override { platform::setClipboardText(text); }
-};
-}  // namespace
-
 struct App::Running {
   std::unique_ptr<Backend> backend;
   Input input;
-  PlatformClipboard clipboard;
+  platform::SystemClipboard clipboard;
   Display display;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<RenderSystem> renderSystem;

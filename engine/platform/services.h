@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "engine/input/input.h"
 
 namespace engine::platform {
 
@@ -32,6 +33,13 @@ void setOpenerCommand(std::vector<std::string> argv);
 // The window system's clipboard while a window is open; a stored text in headless runs.
 void setClipboardText(const std::string& text);
 std::string clipboardText();
+
+// The two above as the controls' clipboard service (engine/input).
+class SystemClipboard : public Clipboard {
+ public:
+  std::string text() const override { return clipboardText(); }
+  void setText(const std::string& text) override { setClipboardText(text); }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Share
