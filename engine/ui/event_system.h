@@ -163,6 +163,15 @@ class ScrollHandler {
   virtual void onScroll(PointerEventData& e) = 0;
 };
 
+// A component that answers the back key (Escape, and the phone's back button) while no field has
+// the keyboard focus. The topmost active one (the hit-testing order) is asked first; it returns
+// true when it took the press, else the next one below is asked.
+class BackHandler {
+ public:
+  virtual ~BackHandler() = default;
+  virtual bool onBackKey() = 0;
+};
+
 // A component that can hold the keyboard focus.
 class KeyboardHandler {
  public:
@@ -233,6 +242,7 @@ class EventSystem {
   void pointerUp(int id, Vec2 pos, bool cancelled);
   void wheel(Vec2 pos, Vec2 amount);
   void key(const InputEvent& event);
+  void back();
   void updateHover(PointerEventData& data, Node* now);
   void checkFocus();
   Vec2 screenSize() const;

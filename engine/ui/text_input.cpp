@@ -115,7 +115,7 @@ void TextInput::update(float dt) {
 
 void TextInput::onKeyDown(const std::string& key, KeyModifiers held) {
   if (!focused_) return;
-  if (key == "Return" || key == "Keypad Enter" || key == "Enter" || key == "Escape") {
+  if (key == "Return" || key == "Keypad Enter" || key == "Enter" || key == "Escape" || key == "AC Back") {
     if (auto* events = engine().service<EventSystem>(); events && events->focus() == this)
       events->setFocus(nullptr);
     else

@@ -2,7 +2,8 @@
 // at the caret; Backspace, Delete, Left, Right, Home and End edit and move (with Shift held they
 // select); Ctrl+A selects everything, Ctrl+C and Ctrl+X copy and cut the selection, Ctrl+V,
 // Shift+Insert and the Paste key paste from the clipboard; typing or pasting replaces the
-// selection. Return, Keypad Enter or Escape ends the edit, as does a press anywhere else.
+// selection. Return, Keypad Enter, Escape or the back key ends the edit, as does a press anywhere
+// else.
 //
 // Scene type "TextInput". Fields: "text", "characterLimit" (characters, 0 = none),
 // "interactable", "textLabel" (the node of the label that shows the text; without one, the

@@ -81,6 +81,12 @@ void TitleScene::update(float) {
       else if (m_btnNo == 5) NextScene(KIGAE_SCENE_ID);
       m_phase = TITLE_SCENE_EXIT_BO_WAIT_PHASE + 1;
       return;
+    case TITLE_SCENE_QUIT_CHECK_WAIT_PHASE: {
+      int select = GetWindowSelectButton();
+      if (select == 1) m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+      else if (select == 0) Leave(4);
+      return;
+    }
     case TITLE_SCENE_RESET_CHECK_WAIT_PHASE: {
       int select = GetWindowSelectButton();
       if (select == 1) {
@@ -330,6 +336,13 @@ void TitleScene::OnCampainClick() { OpenPage(title::kSocialPage); }
 
 void TitleScene::OnClearBtnClick() { OpenPage(title::kWebForm); }
 
+void TitleScene::OnBackKey() {
+  if (!IsBWOIEnd() || m_phase != TITLE_SCENE_BUTTON_WAIT_PHASE) return;
+  KetteiSePlay();
+  StartYNWindow(GlobalData::GetStringData("ST_TITLE030"));
+  m_phase = TITLE_SCENE_QUIT_CHECK_WAIT_PHASE;
+}
+
 void TitleScene::OpenPage(std::string_view url) {
   if (engine::Status s = engine::platform::openUrl(std::string(url)); !s)
     engine::log::warn("title: could not open ", url, ": ", s.error().message);
@@ -392,6 +405,7 @@ WARDROBE_COMPONENT(TitleScene, "TitleScene") {
   t.method("TwitterClick", &TitleScene::TwitterClick);
   t.method("OnCampainClick", &TitleScene::OnCampainClick);
   t.method("OnClearBtnClick", &TitleScene::OnClearBtnClick);
+  t.method("OnBackKey", &TitleScene::OnBackKey);
   t.method("SetOmakeImg", &TitleScene::SetOmakeImg);
   t.method("ChangeSetLang", &TitleScene::ChangeSetLang);
 }
