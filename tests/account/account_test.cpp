@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "engine/platform/services.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
 #include "src/net/http_error_message.h"
 #include "tests/account/account_fixture.h"
 
@@ -330,6 +332,35 @@ TEST_F(AccountTest, TheLoginFieldsCaretFollowsTheTextAndStaysInView) {
   Tap(*Find("AcountWindow/IdPassBG/Card/Heading"));
   Frames(2);
   EXPECT_FALSE(caret->activeSelf()) << "no caret without the focus";
+}
+
+// The indicator runs while buttons stay pressable (the shop's calls have no backdrop): it must
+// sit over none of them, on the title, in its menu and over the account windows.
+TEST_F(AccountTest, TheNetworkIndicatorCoversNoButton) {
+  StartTitle();
+  Tap(*TitleNode("OtherMat/Panel/Close"));
+  Root()->SetNetAnim(true, false);
+  auto overlaps = [&](const std::string& screen) {
+    auto spinner = events->screenRect(*Root()->m_netAnim.get());
+    ASSERT_TRUE(spinner) << screen;
+    for (engine::Node* n : engine::drawOrder(*eng, nullptr)) {
+      auto* button = n->getComponent<engine::Button>();
+      auto r = button && button->interactable ? events->screenRect(*n) : std::nullopt;
+      if (!r) continue;
+      bool apart = r->x >= spinner->x + spinner->w || spinner->x >= r->x + r->w ||
+                   r->y >= spinner->y + spinner->h || spinner->y >= r->y + r->h;
+      EXPECT_TRUE(apart) << screen << ": over " << n->path();
+    }
+  };
+  overlaps("title");
+  TapTitle("MenuButton");
+  Frames(30);
+  overlaps("menu");
+  Acount()->StartLoginBG(false, Title());
+  overlaps("login window");
+  Acount()->OnAccountBtn(2);
+  Acount()->OnStartMailBG();
+  overlaps("mail window");
 }
 
 // Nothing listens at port 1: the connection is refused at once.
