@@ -132,6 +132,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   auto r = std::make_unique<Running>();
   if (options_.headless) {
     r->backend = createHeadlessBackend(options_.backend);
+    platform::setOpenerRecording(true);
   } else {
     auto window = createWindowBackend(options_.backend);
     if (!window) {

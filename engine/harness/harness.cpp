@@ -308,6 +308,13 @@ struct Harness::Steps {
     return held == w[2];
   }
 
+  static Result<bool> opened(Harness&, std::span<const std::string> w, HarnessHost&, std::string& detail) {
+    std::vector<std::string> all = platform::recordedOpens();
+    detail = std::to_string(all.size()) + " opened";
+    for (const auto& a : all) detail += " \"" + a + "\"";
+    return std::ranges::find(all, w[1]) != all.end();
+  }
+
   static constexpr ConditionSpec kConditions[] = {
       {"exists", 2, "exists PATH", "a node of that path is loaded", node},
       {"active", 2, "active PATH", "... and active in the tree", node},
@@ -316,6 +323,7 @@ struct Harness::Steps {
       {"text", 4, "text PATH = \"TEXT\"", "the node shows that text (~ \"PART\": contains it)", text},
       {"state", 4, "state /json/pointer = VALUE", "the dump's state holds VALUE (JSON, or a bare word)", state},
       {"clipboard", 3, "clipboard = \"TEXT\"", "the clipboard holds that text", clipboardHolds},
+      {"opened", 2, "opened \"URL\"", "the run asked the browser for that page (headless runs record it)", opened},
   };
 
   static const ConditionSpec* condition(const std::string& word) {

@@ -26,6 +26,10 @@ Status openFolder(const std::filesystem::path& folder);
 // The opener program and its leading arguments (default {"xdg-open"}); the address or folder
 // is appended as the last argument. For tests and other desktops.
 void setOpenerCommand(std::vector<std::string> argv);
+// Headless runs start no program: with recording on, what would be opened is logged and kept,
+// in order, for automation to check.
+void setOpenerRecording(bool on);
+std::vector<std::string> recordedOpens();
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard

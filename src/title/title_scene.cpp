@@ -20,10 +20,11 @@
 
 namespace {
 
-// The captions by m_btnText index; index 5 (the language switch) depends on the choice.
+// The captions by m_btnText index; index 5 (the language switch) depends on the choice; 9 is
+// the web form's button beside the bonus picture.
 constexpr const char* kCaptionIds[] = {
     "ST_TITLE005", "ST_TITLE006", "ST_TITLE003", "ST_TITLE009", "ST_TITLE007",
-    nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",
+    nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",   "ST_TITLE031",
 };
 
 constexpr const char* kShopGroup = protocol::kShopPackGroup;
