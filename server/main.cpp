@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -22,6 +23,14 @@ constexpr const char* kUsage =
     "  wardrobe-server admin --db URL COMMAND [ARGS]\n"
     "URL is sqlite:PATH or postgresql://...; `wardrobe-server serve --help` lists the settings,\n"
     "`wardrobe-server admin --help` the commands.\n";
+
+// Every open connection is a descriptor: the soft limit (often 1024) goes up to the hard one.
+void raiseDescriptorLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &files) != 0) engine::log::warn("cannot raise the descriptor limit");
+}
 
 int serve(const server::Settings& settings) {
   if (settings.db.empty()) {
@@ -46,6 +55,7 @@ int serve(const server::Settings& settings) {
       engine::log::warn(loaded.error().message, "; the ", protocol::kShopPackGroup, " pack is not served");
     }
   }
+  raiseDescriptorLimit();
   server::SessionPool pool(*db, static_cast<size_t>(settings.dbSessions));
   server::HttpServer http(settings, pool, std::move(pack));
   if (auto st = http.bind(); !st) {

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -104,34 +105,54 @@ std::string clientAddress(const Settings& s, const httplib::Request& req) {
   return req.remote_addr;
 }
 
-WireLimits wireLimits(const Settings& s) {
-  WireLimits l;
-  l.maxHeadBytes = static_cast<size_t>(s.maxHeaderBytes);
-  l.maxHeaders = static_cast<size_t>(s.maxHeaders);
+// Connections are capped below the descriptors the process may open, leaving room for the
+// database, the log and the listening socket.
+size_t connectionCap(const Settings& s) {
+  rlimit files{};
+  size_t cap = static_cast<size_t>(s.maxConnections);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    size_t reserve = static_cast<size_t>(s.dbSessions) * 2 + 64;
+    size_t room = files.rlim_cur > reserve ? static_cast<size_t>(files.rlim_cur) - reserve : 16;
+    if (room < cap) {
+      engine::log::warn("--max-connections ", cap, " is more than the descriptor limit allows; using ", room);
+      cap = room;
+    }
+  }
+  return cap;
+}
+
+LoopLimits loopLimits(const Settings& s) {
+  LoopLimits l;
+  l.head.maxBytes = static_cast<size_t>(s.maxHeaderBytes);
+  l.head.maxHeaders = static_cast<size_t>(s.maxHeaders);
+  l.maxBody = static_cast<size_t>(s.maxBody);
   // Room for the framing of a chunked body around the cap; the decoded bytes are counted
   // against the cap itself as they arrive (see the body intake in setUp).
-  l.maxBodyBytes = static_cast<size_t>(s.maxBody) * 8 + 65536;
+  l.maxRawBody = static_cast<size_t>(s.maxBody) * 8 + 65536;
   l.headDeadline = std::chrono::seconds(s.readTimeout);
   l.bodyDeadline = std::chrono::seconds(s.bodyTimeout);
-  l.maxConnectionsPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
+  l.idle = std::chrono::seconds(s.keepAlive);
+  l.keepAliveRequests = static_cast<size_t>(std::max<int64_t>(s.keepAliveRequests, 1));
+  l.maxConnections = connectionCap(s);
+  l.maxPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
   l.uncappedPeer = s.trustedProxy;
   return l;
 }
 
 GuardedServer::Hooks wireHooks(const Settings& s) {
   GuardedServer::Hooks hooks;
-  hooks.begin = [](const Wire& wire) {
-    t_note = RequestNote{std::chrono::steady_clock::now(), 0, {}, wire.peer()};
+  hooks.begin = [](const std::string& peer, SteadyClock::time_point start) {
+    t_note = RequestNote{start, 0, {}, peer};
   };
   if (s.logRequests) {
-    hooks.refused = [](const Wire& wire, int status) {
+    hooks.refused = [](const std::string& line, const std::string& peer, int status,
+                       SteadyClock::time_point start) {
       // "METHOD TARGET ..." as far as it came; the query stays out like on every other line.
-      std::string line = wire.requestLine();
       size_t sp = line.find(' ');
       std::string method = line.substr(0, sp);
       std::string target = sp == std::string::npos ? "" : line.substr(sp + 1);
       target = target.substr(0, target.find_first_of(" ?"));
-      logRequest(method, target, status, std::exchange(t_note, {}), wire.peer());
+      logRequest(method, target, status, RequestNote{start, 0, {}, peer}, peer);
     };
   }
   return hooks;
@@ -143,7 +164,7 @@ HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optiona
     : settings_(settings), pool_(pool), pack_(std::move(pack)) {
   bool tls = !settings.tlsCert.empty();
   http_ = std::make_unique<GuardedServer>(
-      wireLimits(settings), wireHooks(settings), tls,
+      loopLimits(settings), static_cast<size_t>(settings.threads), wireHooks(settings), tls,
       tls ? makeTlsContext(settings.tlsCert, settings.tlsKey) : TlsContext{});
   setUp();
 }
@@ -152,14 +173,6 @@ HttpServer::~HttpServer() = default;
 
 void HttpServer::setUp() {
   httplib::Server& h = *http_;
-  size_t threads = static_cast<size_t>(settings_.threads);
-  h.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  // Without TCP_NODELAY a keep-alive reply waits on the peer's delayed ACK (about 40 ms).
-  h.set_tcp_nodelay(true);
-  h.set_keep_alive_max_count(static_cast<size_t>(settings_.keepAliveRequests));
-  h.set_keep_alive_timeout(settings_.keepAlive);
-  h.set_read_timeout(settings_.readTimeout, 0);
-  h.set_write_timeout(10, 0);
   h.set_payload_max_length(static_cast<size_t>(settings_.maxBody));
 
   // The library would parse form bodies itself (multipart parts unbounded in number); the
@@ -323,7 +336,10 @@ engine::Status HttpServer::bind() {
   return engine::Status::success();
 }
 
-void HttpServer::run() { http_->listen_after_bind(); }
+void HttpServer::run() {
+  http_->listen_after_bind();
+  http_->finish();
+}
 
 void HttpServer::stop() { http_->stop(); }
 

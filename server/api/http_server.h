@@ -12,11 +12,9 @@
 #include "server/core/settings.h"
 #include "server/store/pool.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
+
+class GuardedServer;
 
 class HttpServer {
  public:
@@ -36,7 +34,7 @@ class HttpServer {
   const Settings& settings_;
   SessionPool& pool_;
   std::optional<ContentPack> pack_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<GuardedServer> http_;
   int port_ = 0;
 };
 
