@@ -4,7 +4,9 @@
 # and on PostgreSQL, each against the same server's /healthz and against nginx serving a
 # 60-byte file in the same run. Not part of CTest: run it by hand after a build.
 #   bench/server/load.sh [SECONDS]        (default 10 seconds per measurement)
-# Needs wrk, nginx and curl (./scripts/setup --bench) and build/bin/wardrobe-server.
+# On SQLite the disk's own commit rate (one synced transaction at a time) is measured beside
+# the server's, as the bound its purchases are compared with.
+# Needs wrk, nginx, curl and sqlite3 (./scripts/setup --bench) and build/bin/wardrobe-server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
@@ -13,7 +15,7 @@ wrk_threads=${WRK_THREADS:-4}
 server=$root/build/bin/wardrobe-server
 here=$root/bench/server
 work=$root/build/bench-server
-for tool in wrk nginx curl; do
+for tool in wrk nginx curl sqlite3; do
   command -v "$tool" >/dev/null || { echo "load.sh: $tool is missing (./scripts/setup --bench)" >&2; exit 1; }
 done
 [[ -x "$server" ]] || { echo "load.sh: build wardrobe-server first" >&2; exit 1; }
@@ -154,7 +156,21 @@ bench_backend() {  # name url
   kill "${pids[-1]}" 2>/dev/null || true
 }
 
+commit_rate() {  # synced commits a second of one writer on the disk of $work
+  local n=2000 db="$work/commits.db" start end
+  rm -f "$db"*
+  sqlite3 "$db" "PRAGMA journal_mode=WAL;" "CREATE TABLE t (v INTEGER);" >/dev/null
+  { echo "PRAGMA synchronous=FULL;"
+    for ((i = 0; i < n; i++)); do echo "BEGIN IMMEDIATE; INSERT INTO t VALUES ($i); COMMIT;"; done
+  } >"$work/commits.sql"
+  start=$(date +%s.%N)
+  sqlite3 "$db" <"$work/commits.sql"
+  end=$(date +%s.%N)
+  awk -v n=$n -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", n / (b - a) }'
+}
+
 : >"$work/results.txt"
+echo "sqlite    disk commit rate: $(commit_rate) synced commits/s (one writer)" | tee -a "$work/results.txt"
 bench_backend sqlite "sqlite:$work/wardrobe.db"
 PG_CLUSTER_DURABLE=1 "$root/tests/server/pg_cluster.sh" start "$work/pg" >/dev/null
 pg_admin=$(cat "$work/pg/url")
