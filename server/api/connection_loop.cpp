@@ -153,13 +153,13 @@ void ConnectionLoop::run() {
 
 void ConnectionLoop::takeIncoming() {
   std::vector<int> incoming;
-  std::vector<std::pair<Connection*, ServedReply>> served;
+  std::vector<Served> served;
   {
     std::lock_guard lock(mutex_);
     incoming.swap(incoming_);
     served.swap(served_);
   }
-  for (auto& [c, reply] : served) answer(*c, std::move(reply));
+  for (Served& s : served) answer(s);
   for (int fd : incoming) admit(fd);
 }
 
@@ -294,19 +294,25 @@ void ConnectionLoop::dispatch(Connection& c, size_t length, bool cut) {
   watch(c, 0);
   Connection* p = &c;
   hooks_.dispatch(std::move(r), [this, p](ServedReply reply) {
+    // The worker starts sending: the connection is its own until it is handed back, and the
+    // peer need not wait for the loop to wake before its reply leaves.
+    Served served{p, std::move(reply), 0, Wire::Io::Done};
+    served.io = p->wire->send(served.reply.bytes, served.sent);
     {
       std::lock_guard lock(mutex_);
-      served_.emplace_back(p, std::move(reply));
+      served_.push_back(std::move(served));
     }
     wake();
   });
 }
 
-void ConnectionLoop::answer(Connection& c, ServedReply reply) {
-  c.out = std::move(reply.bytes);
-  c.sent = 0;
-  c.closeAfter = reply.close || c.mustClose;
-  c.lingerAfter = reply.linger || c.mustClose;
+void ConnectionLoop::answer(Served& s) {
+  Connection& c = *s.connection;
+  if (s.io == Wire::Io::Closed) return close(c);
+  c.out = std::move(s.reply.bytes);
+  c.sent = s.sent;
+  c.closeAfter = s.reply.close || c.mustClose;
+  c.lingerAfter = s.reply.linger || c.mustClose;
   c.phase = Phase::Writing;
   c.deadline = SteadyClock::now() + limits_.writeDeadline;
   flush(c);
@@ -351,10 +357,12 @@ void ConnectionLoop::refuse(Connection& c, int status, const char* reason) {
   }
   setIdle(c, false);
   c.in.clear();
-  answer(c, {"HTTP/1.1 " + code + " " + reason +
-                 "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " +
-                 std::to_string(code.size()) + "\r\n\r\n" + code,
-             true, true});
+  Served refusal{&c, {"HTTP/1.1 " + code + " " + reason +
+                          "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " +
+                          std::to_string(code.size()) + "\r\n\r\n" + code,
+                      true, true},
+                 0, Wire::Io::Done};
+  answer(refusal);
 }
 
 void ConnectionLoop::expire(SteadyClock::time_point now) {

@@ -94,6 +94,12 @@ class ConnectionLoop {
 
  private:
   struct Connection;
+  struct Served {  // a reply, as far as its worker could send it
+    Connection* connection;
+    ServedReply reply;
+    size_t sent;
+    Wire::Io io;
+  };
   enum class Phase { Handshake, Head, Body, Serving, Writing, Lingering };
 
   void run();
@@ -104,7 +110,7 @@ class ConnectionLoop {
   void readRequest(Connection& c);
   void parse(Connection& c);
   void dispatch(Connection& c, size_t length, bool cut);
-  void answer(Connection& c, ServedReply reply);
+  void answer(Served& served);
   void flush(Connection& c);
   void drain(Connection& c);
   void refuse(Connection& c, int status, const char* reason);
@@ -126,7 +132,7 @@ class ConnectionLoop {
 
   std::mutex mutex_;  // guards the two hand-over lists
   std::vector<int> incoming_;
-  std::vector<std::pair<Connection*, ServedReply>> served_;
+  std::vector<Served> served_;
 
   // Loop thread only.
   std::unordered_map<int, std::unique_ptr<Connection>> open_;
