@@ -9,6 +9,7 @@
 
 #include "engine/core/result.h"
 #include "server/api/content_pack.h"
+#include "server/api/metrics.h"
 #include "server/core/settings.h"
 #include "server/store/pool.h"
 
@@ -34,6 +35,7 @@ class HttpServer {
   const Settings& settings_;
   SessionPool& pool_;
   std::optional<ContentPack> pack_;
+  Metrics metrics_;
   std::unique_ptr<GuardedServer> http_;
   int port_ = 0;
 };

@@ -85,6 +85,17 @@ const std::vector<Option>& options() {
          s.logRequests = v == "1";
          return true;
        }},
+      {"log-format", "request log lines as text or json, one object per line (text)",
+       [](Settings& s, const std::string& v) {
+         if (v != "text" && v != "json") return false;
+         s.logJson = v == "json";
+         return true;
+       }},
+      {"metrics-allow", "comma-separated peer addresses that may read /metrics",
+       [](Settings& s, const std::string& v) { s.metricsAllow = v; return true; }},
+      {"metrics-token",
+       "a bearer token that may read /metrics from anywhere (better given in the environment)",
+       [](Settings& s, const std::string& v) { s.metricsToken = v; return true; }},
   };
   return table;
 }

@@ -37,6 +37,11 @@ struct Settings {
   int64_t limitCode = 30;     // "Code" per address per window, and per account
   std::string trustedProxy;   // peer whose X-Forwarded-For names the client
   bool logRequests = true;
+  bool logJson = false;       // request log lines as JSON objects
+  // Who may read /metrics: peers listed here (comma-separated), or a request carrying
+  // "Authorization: Bearer <token>"; with neither set /metrics is off (404).
+  std::string metricsAllow;
+  std::string metricsToken;
 };
 
 // Reads the flags in args (everything after the subcommand) and the environment; arguments
