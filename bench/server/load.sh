@@ -2,7 +2,8 @@
 # Load test of wardrobe-server on loopback: requests per second and p50/p99 latency of
 # "Login", "GetData", "ServerSave" and "BuyOkigae" with 64 keep-alive connections, on SQLite
 # and on PostgreSQL, each against the same server's /healthz and against nginx serving a
-# 60-byte file in the same run. Not part of CTest: run it by hand after a build.
+# 60-byte file in the same run; then GetData and BuyOkigae through nginx in front of three
+# servers on the PostgreSQL database, against one server reached directly. Not part of CTest: run it by hand after a build.
 #   bench/server/load.sh [SECONDS]        (default 10 seconds per measurement)
 # On SQLite the disk's own commit rate (one synced transaction at a time) is measured beside
 # the server's, as the bound its purchases are compared with.
@@ -64,10 +65,10 @@ nginx -c "$work/nginx.conf" -p "$work" 2>/dev/null
 }
 for _ in 1 2 3 4 5; do start_nginx && break; done
 
-run_wrk() {  # url endpoint accounts -> "rps=... p50_ms=... p99_ms=... failed=... socket_errors=..."
+run_wrk() {  # url endpoint accounts [offset] -> "rps=... p50_ms=... p99_ms=... failed=... socket_errors=..."
   local out
   out=$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" --latency -s "$here/shop.lua" "$1" \
-        -- "$2" "${3:--}" "$wrk_threads" | grep '^RESULT' || true)
+        -- "$2" "${3:--}" "$wrk_threads" "${4:-0}" | grep '^RESULT' || true)
   echo "${out#RESULT }"
 }
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
@@ -152,8 +153,60 @@ bench_backend() {  # name url
   measure "$name" Login "$work/$name-login-ids48" "$port"
   measure "$name" GetData "$work/$name-login-pass" "$port"
   measure "$name" ServerSave "$work/$name-login-pass" "$port"
+  if [[ $name == sqlite ]]; then
+    echo "sqlite    disk commit rate: $(commit_rate) synced commits/s (one writer), just before:" | tee -a "$work/results.txt"
+  fi
   measure "$name" BuyOkigae "$work/$name-login-pass" "$port"
   kill "${pids[-1]}" 2>/dev/null || true
+}
+
+# The production layout (server/deploy/nginx): three servers on one database behind nginx with
+# the shipped proxy settings, against one server reached directly, on GetData and BuyOkigae.
+bench_cluster() {  # name url
+  local name=$1 url=$2 ports=() upstream="" i port cluster_port
+  for i in 1 2 3; do
+    "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
+      --limit-code 0 --max-connections-per-address 0 --db-sessions 21 --trusted-proxy 127.0.0.1 \
+      --log-requests 0 >"$work/$name-cluster$i.out" 2>"$work/$name-cluster$i.log" &
+    pids+=($!)
+    port=
+    for _ in $(seq 100); do
+      port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/$name-cluster$i.out")
+      [[ -n "$port" ]] && break
+      sleep 0.1
+    done
+    ports+=("$port")
+    upstream+="    server 127.0.0.1:$port;"$'\n'
+  done
+  cluster_port=$(free_port)
+  mkdir -p "$work/cluster"
+  cat >"$work/cluster/nginx.conf" <<CONF
+worker_processes 4;
+pid $work/cluster/nginx.pid;
+error_log $work/cluster/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  upstream wardrobe_servers {
+$upstream    keepalive 64;
+  }
+  server {
+    listen 127.0.0.1:$cluster_port;
+    include $root/server/deploy/nginx/wardrobe-proxy.conf;
+  }
+}
+CONF
+  nginx -c "$work/cluster/nginx.conf" -p "$work/cluster"
+  for endpoint in GetData BuyOkigae; do
+    local direct through
+    direct=$(run_wrk "http://127.0.0.1:${ports[0]}/" "$endpoint" "$work/$name-login-pass" 1500)
+    through=$(run_wrk "http://127.0.0.1:$cluster_port/" "$endpoint" "$work/$name-login-pass" 3000)
+    printf '%-9s %-11s nginx + 3 servers: %s | 1 server direct: %s (%s%%)\n' "$name" "$endpoint" \
+      "$through" "$direct" "$(awk -v a="$(echo "$through" | field rps)" -v b="$(echo "$direct" | field rps)" \
+        'BEGIN { printf "%.1f", 100 * a / b }')" | tee -a "$work/results.txt"
+  done
+  kill "$(cat "$work/cluster/nginx.pid")" 2>/dev/null || true
+  for i in 1 2 3; do kill "${pids[-$i]}" 2>/dev/null || true; done
 }
 
 commit_rate() {  # synced commits a second of one writer on the disk of $work
@@ -170,13 +223,13 @@ commit_rate() {  # synced commits a second of one writer on the disk of $work
 }
 
 : >"$work/results.txt"
-echo "sqlite    disk commit rate: $(commit_rate) synced commits/s (one writer)" | tee -a "$work/results.txt"
 bench_backend sqlite "sqlite:$work/wardrobe.db"
 PG_CLUSTER_DURABLE=1 "$root/tests/server/pg_cluster.sh" start "$work/pg" >/dev/null
 pg_admin=$(cat "$work/pg/url")
 psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load" 2>/dev/null || \
   runuser -u postgres -- psql "$pg_admin" -qc "CREATE DATABASE wardrobe_load"
 bench_backend postgres "${pg_admin/\/postgres\?//wardrobe_load?}"
+bench_cluster postgres "${pg_admin/\/postgres\?//wardrobe_load?}"
 
 echo
 echo "results: $work/results.txt"
