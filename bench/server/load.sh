@@ -112,6 +112,25 @@ prepare_accounts() {  # port count file: logs each new account in and writes its
   done
 }
 
+# Starts a server on a free port and sets started_port. Rate limits are off: every request
+# comes from one address.
+start_server() {  # name url [flags...]
+  local name=$1 url=$2
+  shift 2
+  "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
+    --limit-code 0 --max-connections-per-address 0 "$@" >"$work/$name.out" 2>"$work/$name.log" &
+  pids+=($!)
+  started_port=
+  for _ in $(seq 100); do
+    started_port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/$name.out")
+    [[ -n "$started_port" ]] && return
+    sleep 0.1
+  done
+  echo "load.sh: the $name server did not start:" >&2
+  cat "$work/$name.log" >&2
+  exit 1
+}
+
 bench_backend() {  # name url
   local name=$1 url=$2 port
   "$server" admin --db "$url" seed "$root/content/server/seed.json" 2>/dev/null
@@ -125,17 +144,9 @@ bench_backend() {  # name url
     echo ']}'
   } >"$work/outfits.json"
   "$server" admin --db "$url" seed "$work/outfits.json" 2>/dev/null
-  # Rate limits off: every request comes from one address. One database session per client.
-  "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
-    --limit-code 0 --max-connections-per-address 0 --db-sessions 64 >"$work/$name.out" 2>"$work/$name.log" &
-  pids+=($!)
-  port=
-  for _ in $(seq 100); do
-    port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/$name.out")
-    [[ -n "$port" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$port" ]] || { echo "load.sh: the $name server did not start:" >&2; cat "$work/$name.log" >&2; exit 1; }
+  # One database session per client.
+  start_server "$name" "$url" --db-sessions 64
+  port=$started_port
 
   prepare_accounts "$port" 64 "$work/$name-login-pass" "$work/$name-login-ids"
   # Login takes the 48-character login id: a second set of accounts, so that the logins of
@@ -165,16 +176,8 @@ bench_backend() {  # name url
 bench_cluster() {  # name url
   local name=$1 url=$2 ports=() upstream="" i port cluster_port
   for i in 1 2 3; do
-    "$server" serve --listen 127.0.0.1:0 --db "$url" --limit-create 0 --limit-login 0 \
-      --limit-code 0 --max-connections-per-address 0 --db-sessions 21 --trusted-proxy 127.0.0.1 \
-      --log-requests 0 >"$work/$name-cluster$i.out" 2>"$work/$name-cluster$i.log" &
-    pids+=($!)
-    port=
-    for _ in $(seq 100); do
-      port=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$work/$name-cluster$i.out")
-      [[ -n "$port" ]] && break
-      sleep 0.1
-    done
+    start_server "$name-cluster$i" "$url" --db-sessions 21 --trusted-proxy 127.0.0.1 --log-requests 0
+    port=$started_port
     ports+=("$port")
     upstream+="    server 127.0.0.1:$port;"$'\n'
   done
