@@ -11,7 +11,7 @@
 namespace server {
 namespace {
 
-constexpr size_t kReadSlice = 65536;  // per connection and turn, so that one peer cannot hog a loop
+constexpr size_t kReadSlice = 65536;  // read between two looks at the caps
 constexpr size_t kLingerBytes = 1 << 20;
 constexpr auto kLingerTime = std::chrono::seconds(1);
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
@@ -212,9 +212,14 @@ void ConnectionLoop::awaitRequest(Connection& c) {
 }
 
 void ConnectionLoop::readRequest(Connection& c) {
-  Wire::Io io = c.wire->receive(c.in, kReadSlice);
-  if (!c.in.empty()) parse(c);
-  if (c.gone || (c.phase != Phase::Head && c.phase != Phase::Body)) return;  // handed over or refused
+  Wire::Io io;
+  // Slice by slice until the socket has no more: a TLS session may hold decrypted bytes that
+  // no readiness event would announce. The caps end the request long before memory runs out.
+  do {
+    io = c.wire->receive(c.in, kReadSlice);
+    if (!c.in.empty()) parse(c);
+    if (c.gone || (c.phase != Phase::Head && c.phase != Phase::Body)) return;  // handed over or refused
+  } while (io == Wire::Io::Done);
   switch (io) {
     case Wire::Io::Closed:
       // A body cut off by the peer still goes to the library, which answers and logs it.

@@ -146,6 +146,15 @@ TEST_P(FramingTest, TlsConnectionsGetTheSameCaps) {
   EXPECT_EQ(nlohmann::json::parse(version->body)["GameVersion"], 1);
   httplib::Headers many;
   for (int i = 0; i < 100; ++i) many.emplace("X-" + std::to_string(i), "v");
+  // A cloud save is larger than one read: the whole body arrives through the TLS session.
+  Account a = ShopClient(server_->port()).newAccount();
+  auto saved = c.Post("/Marble00/Shop/ServerSave.php",
+                      httplib::MultipartFormDataItems{{"version", "1", "", ""}, {"app", "17", "", ""},
+                                                      {"IdPass", a.onePass, "", ""},
+                                                      {"file", std::string(125121, 's'), "save", "application/octet-stream"}});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200);
+  EXPECT_EQ(saved->body, "{}");
   auto refused = c.Get("/healthz", many);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 431);
