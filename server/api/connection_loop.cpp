@@ -58,11 +58,17 @@ struct ConnectionLoop::Connection {
   bool idle = false;
   std::list<Connection*>::iterator idleAt;
   bool gone = false;  // closed; freed at the end of the loop's turn
+  size_t held = 0;    // bytes of `in` counted in the loop's held_
 };
 
-ConnectionLoop::ConnectionLoop(const LoopLimits& limits, size_t maxConnections, SSL_CTX* tls,
-                               PeerSlots& slots, Hooks hooks)
-    : limits_(limits), maxConnections_(maxConnections), tls_(tls), slots_(slots), hooks_(std::move(hooks)) {
+ConnectionLoop::ConnectionLoop(const LoopLimits& limits, size_t share, SSL_CTX* tls, PeerSlots& slots,
+                               Hooks hooks)
+    : limits_(limits),
+      maxConnections_(std::max<size_t>(limits.maxConnections / share, 1)),
+      maxHeld_(std::max<size_t>(limits.maxHeldBytes / share, 1)),
+      tls_(tls),
+      slots_(slots),
+      hooks_(std::move(hooks)) {
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (!valid()) return;
@@ -217,6 +223,8 @@ void ConnectionLoop::readRequest(Connection& c) {
   // no readiness event would announce. The caps end the request long before memory runs out.
   do {
     io = c.wire->receive(c.in, kReadSlice);
+    hold(c);
+    if (held_ > maxHeld_) return refuse(c, 503, "Service Unavailable");
     if (!c.in.empty()) parse(c);
     if (c.gone || (c.phase != Phase::Head && c.phase != Phase::Body)) return;  // handed over or refused
   } while (io == Wire::Io::Done);
@@ -289,6 +297,8 @@ void ConnectionLoop::dispatch(Connection& c, size_t length, bool cut) {
   GatheredRequest r;
   r.bytes = c.in.substr(0, length);
   c.in.erase(0, length);
+  if (c.in.capacity() > 4 * kReadSlice) c.in.shrink_to_fit();  // a big body's room goes back
+  hold(c);
   r.cut = cut;
   r.last = stopping_ || ++c.served >= limits_.keepAliveRequests;
   r.fd = c.fd;
@@ -362,6 +372,7 @@ void ConnectionLoop::refuse(Connection& c, int status, const char* reason) {
   }
   setIdle(c, false);
   c.in.clear();
+  hold(c);
   Served refusal{&c, {"HTTP/1.1 " + code + " " + reason +
                           "\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: " +
                           std::to_string(code.size()) + "\r\n\r\n" + code,
@@ -415,8 +426,15 @@ void ConnectionLoop::watch(Connection& c, uint32_t events) {
   c.events = events;
 }
 
+void ConnectionLoop::hold(Connection& c) {
+  held_ = held_ - c.held + c.in.size();
+  c.held = c.in.size();
+}
+
 void ConnectionLoop::close(Connection& c) {
   c.gone = true;
+  c.in.clear();
+  hold(c);
   setIdle(c, false);
   watch(c, 0);
   if (c.counted) slots_.give(c.peer);

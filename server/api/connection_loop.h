@@ -3,7 +3,8 @@
 // deadlines) before a worker sees it, and its reply is sent by the loop after the worker is
 // done. So slow, silent and idle peers hold a little memory and a descriptor, never a worker.
 // At the connection limit the longest-idle connection (keep-alive, or never sent a byte) is
-// closed to make room.
+// closed to make room; past the limit of bytes held for requests being read, the connection
+// whose read crossed it is answered 503.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -37,6 +38,7 @@ struct LoopLimits {
   std::chrono::milliseconds idle{30000};  // keep-alive, and a new connection's first byte
   size_t keepAliveRequests = 100000;
   size_t maxConnections = 10000;   // open at once, over all peers
+  size_t maxHeldBytes = 256u << 20;  // of requests being read, over all connections
   size_t maxPerPeer = 0;           // open at once for one address (0: no cap)
   std::string uncappedPeer;        // the trusted proxy: its clients share its address
 };
@@ -80,8 +82,8 @@ class ConnectionLoop {
                        SteadyClock::time_point start)> refused;
   };
 
-  ConnectionLoop(const LoopLimits& limits, size_t maxConnections, SSL_CTX* tls, PeerSlots& slots,
-                 Hooks hooks);
+  // A loop takes its share of the connections and of the held bytes the limits allow.
+  ConnectionLoop(const LoopLimits& limits, size_t share, SSL_CTX* tls, PeerSlots& slots, Hooks hooks);
   ~ConnectionLoop();
   ConnectionLoop(const ConnectionLoop&) = delete;
   ConnectionLoop& operator=(const ConnectionLoop&) = delete;
@@ -119,9 +121,13 @@ class ConnectionLoop {
   void setIdle(Connection& c, bool idle);
   void watch(Connection& c, uint32_t events);
   void close(Connection& c);
+  void hold(Connection& c);  // counts what `c` holds of requests being read
+
 
   const LoopLimits& limits_;
   size_t maxConnections_;
+  size_t maxHeld_;
+  size_t held_ = 0;
   SSL_CTX* tls_;
   PeerSlots& slots_;
   Hooks hooks_;

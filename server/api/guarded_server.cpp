@@ -35,8 +35,7 @@ GuardedServer::GuardedServer(LoopLimits limits, size_t workers, Hooks hooks, boo
   loopHooks.refused = hooks_.refused;
   size_t n = loopCount();
   for (size_t i = 0; i < n; ++i) {
-    loops_.push_back(std::make_unique<ConnectionLoop>(
-        limits_, std::max<size_t>(limits_.maxConnections / n, 1), tls_.get(), slots_, loopHooks));
+    loops_.push_back(std::make_unique<ConnectionLoop>(limits_, n, tls_.get(), slots_, loopHooks));
   }
 }
 

@@ -139,6 +139,7 @@ LoopLimits loopLimits(const Settings& s) {
   l.idle = std::chrono::seconds(s.keepAlive);
   l.keepAliveRequests = static_cast<size_t>(std::max<int64_t>(s.keepAliveRequests, 1));
   l.maxConnections = connectionCap(s);
+  l.maxHeldBytes = static_cast<size_t>(s.maxRequestMemory);
   l.maxPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
   l.uncappedPeer = s.trustedProxy;
   return l;

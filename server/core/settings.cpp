@@ -57,6 +57,10 @@ const std::vector<Option>& options() {
        "open connections over all clients (10000); past it the longest idle one is closed, "
        "and with none idle a new one gets 503",
        [](Settings& s, const std::string& v) { return setInt(s.maxConnections, v, 16); }},
+      {"max-request-memory",
+       "bytes held for requests still being read, over all connections (268435456); the "
+       "connection whose read goes past it gets 503",
+       [](Settings& s, const std::string& v) { return setInt(s.maxRequestMemory, v, 65536); }},
       {"keep-alive", "seconds an idle keep-alive connection is kept (30)",
        [](Settings& s, const std::string& v) { return setInt(s.keepAlive, v, 0); }},
       {"keep-alive-requests", "requests served on one connection (100000)",

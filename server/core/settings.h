@@ -25,6 +25,7 @@ struct Settings {
   int64_t maxHeaderBytes = 16384;  // request line and headers together
   int64_t maxHeaders = 64;
   int64_t maxConnections = 10000;  // open at once; the longest idle make room for new ones
+  int64_t maxRequestMemory = 256 << 20;  // bytes of requests being read, all connections together
   int64_t maxConnectionsPerAddress = 32;  // served at once; the trusted proxy has no cap
   int64_t keepAlive = 30;     // seconds an idle keep-alive connection is kept
   int64_t keepAliveRequests = 100000;

@@ -66,6 +66,25 @@ TEST_P(PeerLimitsTest, TheTrustedProxyHasNoConnectionCap) {
   EXPECT_EQ(replyStatus(second), 200) << second.reply;
 }
 
+TEST_P(PeerLimitsTest, BodiesBeingReadAreHeldWithinTheMemoryLimit) {
+  auto s = startServer({"--max-request-memory", "1048576"});
+  // Eight bodies of 200,000 declared bytes, each sent three quarters and held there: 1.2 MB.
+  std::string head = "POST /Marble00/Shop/CreateUser.php HTTP/1.1\r\nHost: x\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 200000\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  int refused = 0;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(std::make_unique<RawConnection>(s->port()));
+    held.back()->send(head + std::string(150000, 'a'));
+    std::string reply = held.back()->receive(0.3);
+    if (reply.rfind("HTTP/1.1 503", 0) == 0) ++refused;
+  }
+  EXPECT_GE(refused, 1) << "1.2 MB held against a limit of 1 MB";
+  Answer health = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5);
+  EXPECT_EQ(replyStatus(health), 200) << health.reply;
+  EXPECT_TRUE(db_->column("SELECT id FROM accounts").empty());
+}
+
 TEST_P(PeerLimitsTest, IdleConnectionsMakeRoomAtTheConnectionLimit) {
   auto s = startServer({"--max-connections", "16"});
   const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
