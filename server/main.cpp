@@ -37,6 +37,15 @@ int serve(const server::Settings& settings) {
     std::cerr << "serve needs --db URL\n";
     return 2;
   }
+  // SIGINT and SIGTERM end the server cleanly: workers finish their requests first. Blocked
+  // before any thread starts (the database writer, the connection loops, the workers), so
+  // that every thread inherits the mask and only the watcher below takes them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
   auto db = server::openDatabase(settings.db);
   if (!db) {
     engine::log::error(db.error().message);
@@ -63,13 +72,6 @@ int serve(const server::Settings& settings) {
     return 1;
   }
 
-  // SIGINT and SIGTERM end the server cleanly: workers finish their requests first.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
   std::thread watcher([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);

@@ -123,7 +123,7 @@ void ConnectionLoop::stop(std::chrono::milliseconds grace) {
 void ConnectionLoop::run() {
   epoll_event events[256];
   auto lastSweep = SteadyClock::now();
-  bool wound = false;  // the stop has closed what was not being served
+  bool wound = false;  // the stop has closed the connections with no request begun
   while (true) {
     int n = epoll_wait(epoll_, events, 256, static_cast<int>(kSweepEvery.count()));
     for (int i = 0; i < n; ++i) {
@@ -145,8 +145,11 @@ void ConnectionLoop::run() {
       if (!wound) {
         wound = true;
         std::vector<Connection*> quiet;
+        // Requests begun go on (within the grace); connections with none are closed.
         for (auto& [fd, c] : open_) {
-          if (c->phase != Phase::Serving && c->phase != Phase::Writing) quiet.push_back(c.get());
+          bool begun = c->phase == Phase::Body || c->phase == Phase::Serving ||
+                       c->phase == Phase::Writing || (c->phase == Phase::Head && c->started);
+          if (!begun) quiet.push_back(c.get());
         }
         for (Connection* c : quiet) close(*c);
       }

@@ -90,8 +90,9 @@ class ConnectionLoop {
 
   bool valid() const { return epoll_ >= 0 && wake_ >= 0; }
   void adopt(int fd);  // from any thread: the loop owns and closes the socket from now on
-  // Closes idle connections, lets requests being served finish and send their replies (up to
-  // `grace`), then closes the rest; returns once the loop's thread has ended.
+  // Closes the connections with no request begun, lets the requests begun arrive, run and
+  // send their replies (up to `grace`), then closes the rest; returns once the loop's thread
+  // has ended.
   void stop(std::chrono::milliseconds grace);
 
  private:
