@@ -1,5 +1,7 @@
 #include "engine/text/shaper.h"
 
+#include "engine/text/text.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -71,7 +73,9 @@ void Shaper::shape(std::span<const char32_t> text, std::span<const uint32_t> sty
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     fribidi_get_bidi_types(chars, static_cast<FriBidiStrIndex>(n), types.data());
     fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
-    FriBidiParType dir = FRIBIDI_PAR_ON;
+    // In a right-to-left language the paragraph runs right to left even when it opens with
+    // a Latin word or a number; elsewhere its first strong character decides.
+    FriBidiParType dir = isRightToLeft(language) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_ON;
     if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &dir,
                                             levels.data())) {
       for (size_t i = 0; i < n; ++i) levels_[i] = static_cast<uint8_t>(levels[i]);
