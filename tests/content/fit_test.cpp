@@ -1,6 +1,6 @@
 // Every screen in every language whose strings are written: the real program, headless, walks
-// the title and its menu, how-to-play pages, login window and messages, the game screen with
-// its menu, answers, memo pad and warp list, the opening story, and every shipped
+// the title and its menu, language list, how-to-play pages, login window and messages, the game
+// screen with its menu, answers, memo pad and warp list, the opening story, and every shipped
 // prefab, and dumps what is on screen. A shown label whose laid-out text runs past its
 // rectangle, or that holds a character no face can draw, fails the test with its language,
 // screen, node and text.
@@ -57,6 +57,12 @@ frames 5
 %DUMP% menu-fps3
 tap FpsButton
 frames 5
+tap LanguageButton
+until active Title/Menu/Languages within 60
+frames 10
+%DUMP% languages
+tap LanguageClose
+frames 10
 tap InfoButton
 until active Title/Menu/Info/Page0 within 60
 frames 10
