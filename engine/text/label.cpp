@@ -100,7 +100,8 @@ text::TextStyle Label::style() const {
   s.wrap = wrap;
   s.lineSpacing = lineSpacing;
   s.language = language.empty() ? text::defaultLanguage() : language;
-  if (text::isRightToLeft(s.language) && s.hAlign != text::HAlign::Center)
+  // An English stand-in for a missing translation keeps its alignment.
+  if (s.hAlign != text::HAlign::Center && text::isRightToLeft(s.language) && text::containsRightToLeft(text))
     s.hAlign = s.hAlign == text::HAlign::Left ? text::HAlign::Right : text::HAlign::Left;
   return s;
 }

@@ -10,8 +10,9 @@
 // drawn smaller, down to minScale times fontSize, until it fits). Bindable method "SetText"
 // (text).
 //
-// In a right-to-left language the alignment is mirrored: text set to the left starts at the
-// right edge and the other way round; centred text stays centred.
+// In a right-to-left language a text holding right-to-left characters has its alignment
+// mirrored: text set to the left starts at the right edge and the other way round; centred
+// text stays centred. (A text without any, such as an English stand-in, keeps its alignment.)
 //
 // The text is laid out and drawn into a texture only when the text, a setting, the node's size
 // or the drawing scale changes; every other frame draws the cached texture. The texture covers

@@ -192,5 +192,7 @@ const std::string& defaultLanguage();
 
 // Whether `language` (as TextStyle::language) is written right to left.
 bool isRightToLeft(std::string_view language);
+// Whether `text` (UTF-8) holds a right-to-left character or a bidi control.
+bool containsRightToLeft(std::string_view text);
 
 }  // namespace engine::text

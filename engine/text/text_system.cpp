@@ -137,6 +137,13 @@ bool isRightToLeft(std::string_view language) {
   return false;
 }
 
+bool containsRightToLeft(std::string_view text) {
+  std::vector<char32_t> cps;
+  std::vector<uint32_t> offsets;
+  decodeUtf8(text, cps, offsets);
+  return hasRightToLeft(cps);
+}
+
 std::string stripTags(std::string_view text) {
   std::vector<char32_t> cps;
   std::vector<uint32_t> offsets;

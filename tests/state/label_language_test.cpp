@@ -23,7 +23,8 @@ namespace {
 // Characters whose forms differ between the Japanese, Korean and the two Chinese faces.
 const char* kStrings = R"([
   ["id", "JA", "EN", "KO", "ZH1", "ZH2", "AR"],
-  ["ST_BONE", "骨直今令化", "Bone", "骨直今令化", "骨直今令化", "骨直今令化", "عظم"]
+  ["ST_BONE", "骨直今令化", "Bone", "骨直今令化", "骨直今令化", "骨直今令化", "عظم"],
+  ["ST_WORD", "言葉", "Word", "", "", "", ""]
 ])";
 
 class LabelLanguage : public GlobalStateTest {
@@ -43,13 +44,14 @@ class LabelLanguage : public GlobalStateTest {
   }
 
   // A frame of a scene holding one 200 x 80 label (its own language `language`, empty to
-  // follow the game) with the string; the framebuffer it leaves.
-  engine::Bitmap Screenshot(const std::string& language, const std::string& alignment = "Center") {
+  // follow the game) with the string `id`; the framebuffer it leaves.
+  engine::Bitmap Screenshot(const std::string& language, const std::string& alignment = "Center",
+                            const std::string& id = "ST_BONE") {
     renderer.reset();
     eng = std::make_unique<engine::Engine>(engine::EngineConfig{std::getenv("WARDROBE_ASSET_DIR")});
     framebuffer = engine::Bitmap(240, 120);
     renderer = std::make_unique<engine::RenderSystem>(*eng, framebuffer);
-    nlohmann::json label = {{"type", "Label"}, {"text", GlobalData::GetStringData("ST_BONE")}, {"fontSize", 48},
+    nlohmann::json label = {{"type", "Label"}, {"text", GlobalData::GetStringData(id)}, {"fontSize", 48},
                             {"alignment", alignment}, {"wrap", false}, {"language", language}};
     nlohmann::json scene = {
         {"nodes",
@@ -104,7 +106,8 @@ TEST_F(LabelLanguage, ArabicMirrorsLeftAndRightAlignmentAndKeepsCentre) {
   auto centre = InkSpan(Screenshot("", "Center"));
   EXPECT_LT(centre.first, 120);
   EXPECT_GT(centre.second, 120);
-  // In English the same label keeps its alignment.
+  // An English stand-in for a missing Arabic text keeps its alignment, as in English.
+  EXPECT_LT(InkSpan(Screenshot("", "Left", "ST_WORD")).first, 40);
   GlobalData::ChangeLanguage(TEV_LANGUAGE_EN);
   EXPECT_LT(InkSpan(Screenshot("", "Left")).first, 40);
 }
