@@ -6,9 +6,9 @@
 // the layout service that gives each character's position and advance on one unbroken line.
 //
 // The pipeline: UTF-8 decoding, rich-text tags (below), paragraphs at '\n', bidirectional
-// levels (FriBidi, base direction from the first strong character), runs split by script,
-// face coverage, level and style, HarfBuzz shaping per run, line breaking, visual reordering,
-// alignment.
+// levels (FriBidi, base direction from the first strong character, or right to left in a
+// right-to-left language), runs split by script, face coverage, level and style, HarfBuzz
+// shaping per run, line breaking (ICU), visual reordering, alignment.
 //
 // Rich-text tags (TextStyle::richText), names case-insensitive, nestable:
 //   <b>…</b>  <i>…</i>  <color=red>…</color>  <color=#RRGGBB>  <color=#RRGGBBAA>
@@ -150,9 +150,11 @@ class TextSystem {
   TextSystem& operator=(const TextSystem&) = delete;
 
   // Lays `text` out in a box of `box` design pixels (width, height). With wrap on and a
-  // positive width, lines break at spaces, between CJK characters (never before closing
-  // punctuation or after opening punctuation), between Thai words and, for a word longer than
-  // the line, between characters. Text that does not fit is laid out past the box edges, not dropped.
+  // positive width, lines break where ICU's line breaking for the style's language allows: at
+  // spaces, between Japanese phrases, between Chinese characters (never before closing
+  // punctuation, small kana or the long-vowel mark, never after opening punctuation), between
+  // Thai, Lao, Khmer and Burmese words; a word longer than the line breaks between characters.
+  // Text that does not fit is laid out past the box edges, not dropped.
   TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
 
   // The layout service: `text` laid out as one unbroken line (wrap off; '\n' still starts a
