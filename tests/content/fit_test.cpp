@@ -1,7 +1,8 @@
 // Every screen in every language whose strings are written: the real program, headless, walks
 // the title and its menu, language list, how-to-play pages, login window and messages, the game
-// screen with its menu, answers, memo pad and warp list, the opening story, and every shipped
-// prefab, and dumps what is on screen. A shown label whose laid-out text runs past its
+// screen with its menu, answers, memo pad and warp list, the opening story, the dress-up shop
+// on a local server (download, new account, shop, account window, coin shop), and every
+// shipped prefab, and dumps what is on screen. A shown label whose laid-out text runs past its
 // rectangle, or that holds a character no face can draw, fails the test with its language,
 // screen, node and text.
 #include <gtest/gtest.h>
@@ -23,20 +24,23 @@
 #include "src/state/global_data.h"
 #include "src/state/language_columns.h"
 #include "tests/state/state_fixture.h"
+#include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The walks, each from a fresh data folder. %DUMP% NAME writes the screen's dump as NAME.
+// The walks, each from a fresh data and cache folder. %DUMP% NAME writes the screen's dump as
+// NAME.
+enum class From { Start, PastOpening, Cleared };  // what the save holds
 struct Walk {
   const char* name;
-  bool pastOpening;  // the save holds the opening story as seen, so "continue" enters a room
+  From from;
   const char* script;
 };
 constexpr Walk kWalks[] = {
-    {"title", false, R"(until active Title/OtherMat within 900
+    {"title", From::Start, R"(until active Title/OtherMat within 900
 frames 30
 %DUMP% title-panel
 tap Title/OtherMat/Panel/Close
@@ -91,7 +95,7 @@ until active PurposeWindow within 300
 frames 60
 %DUMP% shop-refused
 )"},
-    {"game", true, R"(until active Title/ContinueButton within 900
+    {"game", From::PastOpening, R"(until active Title/ContinueButton within 900
 frames 30
 tap Title/ContinueButton
 until scene GameMainScene within 900
@@ -125,7 +129,7 @@ tap WarpButton
 frames 30
 %DUMP% warp
 )"},
-    {"story", false, R"(until active Title/NewGameButton within 900
+    {"story", From::Start, R"(until active Title/NewGameButton within 900
 frames 30
 tap Title/OtherMat/Panel/Close
 frames 5
@@ -135,6 +139,41 @@ frames 90
 %DUMP% story
 frames 120
 %DUMP% story-later
+)"},
+    // The dress-up shop on a local server: its download, a new account, the shop, the coin
+    // shop and the account window.
+    {"shop", From::Cleared, R"(until active Title/ShopButton within 900
+frames 30
+tap Title/ShopButton
+until active Button2_0 within 300
+frames 10
+%DUMP% shop-download
+tap Button2_0
+until active Title/DlBG within 300
+%DUMP% shop-downloading
+until inactive Title/DlBG within 900
+until active PurposeWindow within 300
+frames 10
+%DUMP% shop-downloaded
+tap PurposeWindow
+until active IdPassBG within 300
+frames 10
+%DUMP% shop-login
+tap CreateButton
+until active CoinShopButton within 900
+frames 60
+%DUMP% shop
+tap AccountButton
+frames 60
+%DUMP% shop-account
+tap AccountClose
+frames 30
+tap CoinShopButton
+frames 60
+%DUMP% coin-shop
+tap CampaignTab
+frames 30
+%DUMP% coin-campaigns
 )"},
 };
 
@@ -162,12 +201,13 @@ std::string PrefabWalk() {
 class TextFits : public GlobalStateTest, public ::testing::WithParamInterface<int> {
  protected:
   // Runs one walk in the language; adds a failure for every label that does not fit.
-  void RunWalk(const std::string& name, bool pastOpening, std::string script) {
+  void RunWalk(const std::string& name, From from, std::string script) {
     SCOPED_TRACE(name);
     fs::path data = tmp.path() / name;
     fs::create_directories(data / "run");
     GlobalStateTest::Clear();
-    if (pastOpening) GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
+    if (from != From::Start) GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
+    if (from == From::Cleared) GlobalData::SetFlag(FLAG_ID_CLEAR);
     GlobalData::SetLangChange(static_cast<TEV_LANGUAGE>(GetParam()));
     const std::vector<uint8_t> save = GlobalData::GetSaveBin();
     std::ofstream(data / "run/save.bin", std::ios::binary)
@@ -182,7 +222,9 @@ class TextFits : public GlobalStateTest, public ::testing::WithParamInterface<in
     }
     fs::path file = data / "walk.txt";
     std::ofstream(file) << script << "quit\n";
-    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
+    // The shop's content pack is downloaded into a cache of the walk's own.
+    std::string cmd = "XDG_CACHE_HOME=" + (data / "cache").string() + " WARDROBE_SERVER_URL=" + server.url() + " " +
+                      std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
                       (data / "run").string() + " --script " + file.string() + " 2>" + (data / "err.txt").string();
     int raw = std::system(cmd.c_str());
     std::stringstream err;
@@ -209,12 +251,14 @@ class TextFits : public GlobalStateTest, public ::testing::WithParamInterface<in
   }
 
   TempDir tmp;
+  wardrobe_test::SqliteServer server{{"--content", (fs::path(std::getenv("WARDROBE_ASSET_DIR")) / "groups").string()}};
   std::set<std::string> reported;
 };
 
 TEST_P(TextFits, EveryLabelOnEveryScreen) {
-  for (const Walk& w : kWalks) RunWalk(w.name, w.pastOpening, w.script);
-  RunWalk("prefabs", false, PrefabWalk());
+  ASSERT_GT(server.port(), 0) << server.log();
+  for (const Walk& w : kWalks) RunWalk(w.name, w.from, w.script);
+  RunWalk("prefabs", From::Start, PrefabWalk());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFits, ::testing::ValuesIn(WrittenLanguages()),
