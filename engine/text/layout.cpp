@@ -161,16 +161,18 @@ void TextSystem::Impl::layoutParagraph(size_t p, size_t e, const TextStyle& styl
   }
   breaks_.resize(m);
   breaker.find(text, style.language, breaks_);
-  uint32_t ls = 0, lastBreak = 0;
+  uint32_t ls = 0, lastBreak = 0, lastInWord = 0;
   float width = 0;
   for (uint32_t i = 0; i < m; ++i) {
-    if (i > ls && breaks_[i] && clusterStart_[i]) lastBreak = i;
+    if (i > ls && clusterStart_[i] && breaks_[i] == LineBreaker::kBreak) lastBreak = i;
+    if (i > ls && clusterStart_[i] && breaks_[i] >= LineBreaker::kInWord) lastInWord = i;
     if (isBreakSpace(text[i])) {  // spaces may hang past the edge
       width += advance_[i];
       continue;
     }
     if (width + advance_[i] > maxWidth && i > ls) {
-      uint32_t at = lastBreak > ls ? lastBreak : clusterStart_[i] ? i : ls;
+      // A word or phrase longer than the line breaks where its language allows, else anywhere.
+      uint32_t at = lastBreak > ls ? lastBreak : lastInWord > ls ? lastInWord : clusterStart_[i] ? i : ls;
       if (at > ls) {
         uint32_t te = at;
         while (te > ls && isBreakSpace(text[te - 1])) --te;

@@ -25,15 +25,23 @@ class LineBreaker {
   LineBreaker(const LineBreaker&) = delete;
   LineBreaker& operator=(const LineBreaker&) = delete;
 
-  // out[i] is 1 when a line may start at character i (i > 0); out[0] is 0. `language` is a
-  // label's language ("ja", "zh-hant", "th", ...; empty for none).
+  // What may happen before a character.
+  static constexpr uint8_t kNoBreak = 0;
+  static constexpr uint8_t kInWord = 1;  // a break inside a phrase too long for its line
+  static constexpr uint8_t kBreak = 2;   // a line may start here
+
+  // out[i] tells whether a line may start at character i (out[0] is kNoBreak). `language` is a
+  // label's language ("ja", "zh-hant", "th", ...; empty for none). Japanese marks kInWord
+  // between the characters of a phrase where kinsoku allows it; a word of another language
+  // that overflows its line breaks between any two characters.
   void find(std::span<const char32_t> text, const std::string& language, std::span<uint8_t> out);
   void clear() { cache_.clear(); }
 
  private:
-  icu::BreakIterator* iteratorFor(const std::string& language);
+  icu::BreakIterator* iteratorFor(const std::string& language, bool inWord);
+  void mark(icu::BreakIterator& breaks, uint8_t value, std::span<uint8_t> out);
 
-  // One iterator per language, made on first use (making one loads ICU's rules).
+  // One iterator per language and kind, made on first use (making one loads ICU's rules).
   std::unordered_map<std::string, std::unique_ptr<icu::BreakIterator>> iterators_;
   // The breaks of paragraphs seen before, by language and text: labels lay the same text out
   // again at other sizes, and dictionary breaking costs more than the rest of a layout.

@@ -107,6 +107,15 @@ TEST(TextWrap, JapaneseLinesBreakBetweenPhrases) {
     }
     EXPECT_TRUE(lines.back().ends_with("。")) << "the full stop stays with its line: " << text;
   }
+  // A phrase longer than its line breaks between characters, still never before a small kana,
+  // the long-vowel mark or a full stop.
+  for (float width : {80.f, 110.f, 140.f}) {
+    std::string text = "チョコレートケーキショップ。";
+    auto lines = lineTexts(textTest::system().layout(text, style, {width, 400}), text);
+    ASSERT_GE(lines.size(), 2u) << width;
+    for (const std::string& line : lines)
+      for (const char* mark : {"ョ", "ー", "ッ", "。"}) EXPECT_FALSE(line.starts_with(mark)) << width << ": " << line;
+  }
 }
 
 TEST(TextWrap, ThaiBreaksBetweenWords) {
