@@ -104,6 +104,16 @@ void layoutWrapped(benchmark::State& state, const char* text, const char* langua
 
 void BM_LayoutJapaneseCached(benchmark::State& state) { layoutCached(state, kJapanese, "ja"); }
 void BM_LayoutJapaneseWrappedCached(benchmark::State& state) { layoutWrapped(state, kJapanese, "ja"); }
+// A text seen for the first time (a typed story line): shaping and phrase breaking from scratch.
+void BM_LayoutJapaneseWrappedCold(benchmark::State& state) {
+  auto& sys = textSystem();
+  auto s = style("ja");
+  s.wrap = true;
+  for (auto _ : state) {
+    sys.clearCaches();
+    benchmark::DoNotOptimize(sys.layout(kJapanese, s, {420, 200}));
+  }
+}
 void BM_LayoutEnglishWrappedCached(benchmark::State& state) { layoutWrapped(state, kEnglish, "en"); }
 void BM_LayoutJapaneseCold(benchmark::State& state) { layoutCold(state, kJapanese, "ja"); }
 void BM_LayoutEnglishCached(benchmark::State& state) { layoutCached(state, kEnglish, "en"); }
@@ -128,6 +138,7 @@ BENCHMARK(BM_HarfBuzzJapanese);
 BENCHMARK(BM_LayoutJapaneseCached);
 BENCHMARK(BM_LayoutJapaneseCold);
 BENCHMARK(BM_LayoutJapaneseWrappedCached);
+BENCHMARK(BM_LayoutJapaneseWrappedCold);
 BENCHMARK(BM_HarfBuzzEnglish);
 BENCHMARK(BM_LayoutEnglishCached);
 BENCHMARK(BM_LayoutEnglishCold);
