@@ -61,7 +61,7 @@ TEST_F(LanguageSetting, AChoiceRelabelsAtOnceIsSavedAndStaysForTheNextStart) {
     const char* value;     // the menu row's value
   } cases[] = {
       {"Language0", 0, "はじめから", "日本語"},
-      {"Language21", 21, "New game", "Deutsch"},  // German has no text yet: English stands in
+      {"Language21", 21, "Neues Spiel", "Deutsch"},
       {"LanguageDevice", -1, "New game", "Device language"},
   };
   for (const Case& c : cases) {
