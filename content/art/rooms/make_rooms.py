@@ -563,6 +563,9 @@ def _(v):
     v.add(thing('window', 30, 80, 180, 220), rect(20, 70, 60, 240, COL['red'], 10), rect(160, 70, 60, 240, COL['red'], 10))
     v.place('hotspots', 0, (20, 70, 200, 240))
     door_at(v, 1, 230, 240, 130, 340)
+    # the stair door open: the tower's steps climbing away behind it
+    steps = ''.join(rect(250 + k * 12, 540 - k * 50, 100 - k * 12, 40, WOOD, 4, 4) for k in range(6))
+    v.extra['door'] = rect(230, 240, 130, 340, '#FFF0C8', 14) + steps + rect(230, 240, 34, 340, DARK, 10)
     v.obj('m_q', (267, 180, 56, 56))
     end_item(v, (310, 420, 40, 50), poly(star_points(330, 440, 18), COL['yellow'], 4))
     v.add(rect(380, 160, 150, 420, DARK, 14), rect(390, 175, 62, 390, COL['green'], 8, 4), rect(458, 175, 62, 390, COL['green'], 8, 4))
@@ -820,7 +823,7 @@ def lock_room(v):
             v.add(poly([(cx - 10, cy + size / 2 + 12), (cx + 10, cy + size / 2 + 12), (cx, cy + size / 2 + 24)], INK, 0))
             dials.append([round(cx - size / 2), round(cy - size / 2), round(size), round(size)])
         dev['dials'] = dials
-        for i, s_ in enumerate(syms if lock['device'] == 'picture' else []):
+        for i, s_ in enumerate(syms):
             v.extra[f'pic{i}'] = symbol(s_, 60, 60, 55)
     elif lock['device'] == 'taps':
         n = lock['buttons']
