@@ -276,7 +276,8 @@ def room_prefab(r):
     art = RoomArt(no)
     name = f"BG{no:03d}"
     me = f"{name}#{cls}"
-    fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"]}
+    fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"],
+              "m_bgmNo": WORLD["areaMusic"][r["area"]]}
     takes = CLASS_FIELDS[cls]
     pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [image(art.picture(""))])]
     taps, behind = [], []  # buttons; those behind a curtain lie over it, so they come last

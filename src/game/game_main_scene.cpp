@@ -401,6 +401,8 @@ void GameMainScene::FinishScript() {
         if (QuizBG* bg = room.get()) bg->NumberReset();
     if (end.fadeIn) BWIn(kFadeTime);
   }
+  // A story plays its own music; back in the rooms, the room's area has the say again.
+  if (next == GAME_PARENT_SCENE_WAIT_PHASE) PlayRoomMusic();
   m_saveGameData = true;
   m_phase = next;
 }
@@ -412,6 +414,11 @@ void GameMainScene::ChangeBG(int no) {
   if (QuizData* quiz = m_quiz.get()) quiz->ChangeBG(no);
   for (const RoomTrigger& t : kRoomTriggers)
     if (no == t.room && !GlobalData::IsFlag(t.seen)) StartScript(t.script);
+}
+
+void GameMainScene::PlayRoomMusic() {
+  QuizBG* room = m_quiz ? m_quiz->GetBG() : nullptr;
+  if (room && room->m_bgmNo >= 0) BGMFadePlay(room->m_bgmNo);
 }
 
 void GameMainScene::AddStateJson(nlohmann::json& state) const {

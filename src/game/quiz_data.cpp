@@ -57,6 +57,7 @@ void QuizData::ChangeBG(int no) {
     room->node().setActive(true);
     room->ActiveAfterDraw();
     if (scene) {
+      scene->PlayRoomMusic();
       scene->SetLeftButtonActive(room->m_leftBg > 0);
       scene->SetRightButtonActive(room->m_rightBg > 0);
       scene->SetBackButtonActive(room->m_backBg > 0);

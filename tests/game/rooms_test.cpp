@@ -165,6 +165,19 @@ TEST_F(RoomTest, ALetterDialShowsTheDrawnLetterOfItsValue) {
   EXPECT_EQ(shown, "art/rooms/bg062_pic3.png");
 }
 
+TEST_F(RoomTest, EachAreaPlaysItsOwnMusic) {
+  struct {
+    int room;
+    int music;
+  } cases[] = {{27, 3}, {28, 3}, {34, 4}, {58, 4}, {43, 5}, {8, 1}, {71, 1}};
+  StartIn(1, {FLAG_ID_SCRIPT_002, FLAG_ID_SCRIPT_003, FLAG_ID_SCRIPT_004});
+  EXPECT_EQ(Root()->GetBgmNo(), 1);
+  for (const auto& c : cases) {
+    Game()->ChangeBG(c.room);
+    EXPECT_EQ(Root()->GetBgmNo(), c.music) << "room " << c.room;
+  }
+}
+
 class LockTest : public RoomTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(LockTest, SolvesWithTheRightInputOnlyAndSendsThePlayerBack) {
