@@ -48,11 +48,19 @@ def node(name, pos=(0, 0), size=None, comps=None, children=None, active=True):
     return n
 
 
-def image(sprite=None, color="#FFFFFF", ray=False):
+def image(sprite=None, color="#FFFFFF", ray=False, when_shown=False):
     c = {"type": "Image", "color": color, "raycastTarget": ray}
     if sprite:
         c["sprite"] = sprite
+    if when_shown:
+        c["loadWhenShown"] = True
     return c
+
+
+def room_image(sprite):
+    """A room's picture: read when the room is first drawn (74 rooms of pictures would make the
+    game's start slow), let go when the player has moved far away (QuizData)."""
+    return image(sprite, when_shown=True)
 
 
 def label(text="", size=24, color=INK, align="Center", wrap=True):
@@ -210,7 +218,7 @@ class RoomArt:
     def overlay(self, name, suffix, parent=(0, 0), active=False, children=None):
         """A picture drawn at the view's size, placed on the view inside a node centred at parent."""
         pos = (VIEW_POS[0] - parent[0], VIEW_POS[1] - parent[1])
-        return node(name, pos, (VIEW_W, VIEW_H), [image(self.picture(suffix))], children, active=active)
+        return node(name, pos, (VIEW_W, VIEW_H), [room_image(self.picture(suffix))], children, active=active)
 
 
 def centre(rect):
@@ -279,7 +287,7 @@ def room_prefab(r):
     fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"],
               "m_bgmNo": WORLD["areaMusic"][r["area"]]}
     takes = CLASS_FIELDS[cls]
-    pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [image(art.picture(""))])]
+    pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [room_image(art.picture(""))])]
     taps, behind = [], []  # buttons; those behind a curtain lie over it, so they come last
 
     def add_tap(n, obj):
@@ -381,9 +389,9 @@ def room_prefab(r):
             inside_at = (at[0] - VIEW_POS[0], at[1] - VIEW_POS[1])  # the drawer's centre in the open picture
             side = min(110, rect[3] - 10)
             ino = ITEM_IDS.index(d["F"]["item"]) + 1
-            inside = [node("Item", inside_at, (side, side), [image(f"art/items/item{ino:03d}.png")])]
+            inside = [node("Item", inside_at, (side, side), [room_image(f"art/items/item{ino:03d}.png")])]
             if cls != "BG041":
-                inside.append(node("Card", inside_at, (side * 0.75, side), [image("art/items/item013.png")]))
+                inside.append(node("Card", inside_at, (side * 0.75, side), [room_image("art/items/item013.png")]))
             mark_at = centre(marks[k])
             kids = [node("Mark", (mark_at[0] - at[0], mark_at[1] - at[1]), marks[k][2:], [],
                          [mark_node(art, "Picture", f"{name}/Drawer{k}/Mark/Picture", "m_q", mq, k, marks[k], mark_at)]),
@@ -409,7 +417,7 @@ def room_prefab(r):
                 rect = rect[k]
                 # one drawn picture per symbol; digit and letter dials list theirs in the table
                 pics = lock.get("pictures", [4] * lock["slots"])[k] if dev == "picture" else len(lock["symbols"])
-                syms = [node(f"S{j}", (0, 0), rect[2:], [image(art.picture(f"_pic{j}"))], active=(j == 0))
+                syms = [node(f"S{j}", (0, 0), rect[2:], [room_image(art.picture(f"_pic{j}"))], active=(j == 0))
                         for j in range(pics)]
                 inner = [node("Symbols", (0, 0), rect[2:], children=syms)]
                 imgs.append(f"{name}/Dial{k}/Symbols")
@@ -442,8 +450,8 @@ def room_prefab(r):
             for k, rect in enumerate(rects):
                 pictures.append(node(f"Check{k}", centre(rect), rect[2:],
                                      [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
-                                     [node("Ok", (0, 0), rect[2:], [image(art.picture("_right"))], active=False),
-                                      node("Ng", (0, 0), rect[2:], [image(art.picture("_wrong"))], active=False)]))
+                                     [node("Ok", (0, 0), rect[2:], [room_image(art.picture("_right"))], active=False),
+                                      node("Ng", (0, 0), rect[2:], [room_image(art.picture("_wrong"))], active=False)]))
                 marks.append(f"{name}/Check{k}#Animator")
             # The neutral judge is part of the drawn view; the other two are drawn over it.
             judge = art.objects("m_ossan", 1)[0]

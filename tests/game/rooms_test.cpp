@@ -178,6 +178,30 @@ TEST_F(RoomTest, EachAreaPlaysItsOwnMusic) {
   }
 }
 
+TEST_F(RoomTest, ARoomReadsItsPicturesWhenFirstShownAndLetsThemGoOnceFarBehind) {
+  StartIn(1);
+  auto picture = [&](int room) {
+    return At("QuizData/" + RoomName(room) + "/Picture")->getComponent<engine::Image>()->texture() != nullptr;
+  };
+  EXPECT_TRUE(picture(1));
+  EXPECT_FALSE(picture(50)) << "a room not yet shown";
+  Game()->ChangeBG(50);
+  Frames(1);
+  EXPECT_TRUE(picture(50));
+  // Room 50 stays among the rooms shown last until enough others have come after it.
+  const int later[] = {2, 3, 4, 5, 6, 7};
+  for (size_t i = 0; i < std::size(later); ++i) {
+    EXPECT_TRUE(picture(50)) << "after " << i << " rooms";
+    Game()->ChangeBG(later[i]);
+    Frames(1);
+  }
+  EXPECT_FALSE(picture(50));
+  EXPECT_TRUE(picture(7));
+  Game()->ChangeBG(50);
+  Frames(1);
+  EXPECT_TRUE(picture(50));
+}
+
 class LockTest : public RoomTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(LockTest, SolvesWithTheRightInputOnlyAndSendsThePlayerBack) {
