@@ -22,6 +22,7 @@ namespace {
 constexpr int kPrimaryPointer = -1;
 constexpr int kDragSteps = 6;
 constexpr int kDefaultWithin = 600;
+constexpr int kTapEvery = 10;  // frames from one tap of "tap PATH until" to the next
 
 // Splits a line into words; "double quoted" words may hold spaces and \" or \\ escapes.
 Result<std::vector<std::string>> tokenize(const std::string& line) {
@@ -127,7 +128,39 @@ struct Harness::Steps {
     }
     return {};
   }
-  static Outcome tap(Harness& h, const Command& c, HarnessHost& host) { return press(h, c, host, 0, 0, 0); }
+  static Outcome tap(Harness& h, const Command& c, HarnessHost& host) {
+    return c.words.size() == 2 ? press(h, c, host, 0, 0, 0) : tapUntil(h, c, host);
+  }
+  // tap PATH until CONDITION [within N]: the condition is looked at before every tap; while it
+  // does not hold, a tap (down, up) and a pause, kTapEvery frames in all, again and again.
+  static Outcome tapUntil(Harness& h, const Command& c, HarnessHost& host) {
+    if (c.words[2] != "until" || c.words.size() < 4) return h.fail(c, "usage: tap PATH [until CONDITION [within N]]");
+    int step = h.counter_ % kTapEvery;
+    if (step == 1) {
+      host.input->pointerUp(kPrimaryPointer, h.dragAt_);
+      return frame(h);
+    }
+    if (step != 0) return frame(h);
+    size_t end = c.words.size();
+    int within = kDefaultWithin;
+    if (end >= 6 && c.words[end - 2] == "within") {
+      if (!parseInt(c.words[end - 1], within)) return h.fail(c, "\"within\" needs a number of frames");
+      end -= 2;
+    }
+    std::string detail;
+    auto holds = h.evaluate(c.words, 3, end, host, detail);
+    if (!holds) return h.fail(c, holds.error().message);
+    if (holds.value()) return {};
+    if (h.counter_ >= within)
+      return h.fail(c, "still false after " + std::to_string(within) + " frames" + (detail.empty() ? "" : ": " + detail));
+    Node* n = h.findNode(host, c.words[1]);
+    if (!n) return h.fail(c, "no node \"" + c.words[1] + "\" (a single name finds active nodes only)");
+    auto at = host.screenPointOf ? host.screenPointOf(*n) : std::nullopt;
+    if (!at) return h.fail(c, "node \"" + c.words[1] + "\" is not shown by any camera");
+    h.dragAt_ = *at;
+    host.input->pointerDown(kPrimaryPointer, h.dragAt_);
+    return frame(h);
+  }
   static Outcome drag(Harness& h, const Command& c, HarnessHost& host) {
     return press(h, c, host, std::stoi(c.words[2]), std::stoi(c.words[3]), kDragSteps);
   }
@@ -199,7 +232,8 @@ struct Harness::Steps {
 
   static constexpr CommandSpec kCommands[] = {
       {"frames", 2, 2, 0b10, true, "frames N", "run N frames", frames},
-      {"tap", 2, 2, 0, false, "tap PATH", "press and release the primary pointer on a node's centre", tap},
+      {"tap", 2, 99, 0, false, "tap PATH [until CONDITION [within N]]",
+       "press and release the primary pointer on a node's centre; with until, again every 10 frames while CONDITION does not hold (at most N frames, default 600)", tap},
       {"drag", 4, 4, 0b1100, false, "drag PATH DX DY", "press on a node, move by DX, DY screen pixels, release", drag},
       {"key", 2, 2, 0, false, "key NAME", "press and release a key (Return, Backspace, Left, A, ...)", key},
       {"type", 2, 2, 0, false, "type TEXT", "type text (quote it when it holds spaces)", type},
