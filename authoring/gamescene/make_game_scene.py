@@ -353,7 +353,8 @@ def room_prefab(r):
     if covered:
         art.fail(f"remarks behind curtain {sorted(covered)}, which the room does not have")
     if r.get("door") and cls in DOORS:
-        pictures.append(art.overlay("Door", "_door"))
+        # right over the view: what hangs on the door (room 27's star) stays in front of it
+        pictures.insert(1, art.overlay("Door", "_door"))
         fields["m_door"] = f"{name}/Door"
     if cls in ("BG021", "BG030"):
         art.objects("m_card", 1)
@@ -558,7 +559,8 @@ def scene():
         node("LeftButton", (-226, 120), (76, 76), [image("art/game/game_arrow_left.png", ray=True), button(G, "OnLRButtonClick", True)], active=False),
         node("RightButton", (226, 120), (76, 76), [image("art/game/game_arrow_right.png", ray=True), button(G, "OnLRButtonClick", False)], active=False),
         node("BackButton", (0, -192), (76, 76), [image("art/game/game_arrow_back.png", ray=True), button(G, "OnBackButtonClick")], active=False),
-        node("Card", (180, 400), (150, 64), [image("art/game/game_card_counter.png")],
+        # The card counter sits on the floor right of the back arrow, where no view draws a clue.
+        node("Card", (190, -190), (150, 64), [image("art/game/game_card_counter.png")],
              [node("CardNumText", (24, 0), (80, 50), [label("0", 30, INK, "Center", False)])], active=False),
         node("InfoBar", (0, -272), (540, 64), [image("art/game/game_bar.png")],
              [node("InfoText", (0, 0), (508, 56), [label("", 19, INK, "Center")])]),

@@ -591,7 +591,8 @@ def curtains(v, x, y, w, h, keys, room_open):
 def _(v):
     def opened(i):
         if i == 0:  # panes with stickers above, the sill below
-            return rect(40, 80, 230, 270, '#BFD9EE', 6) + ''.join(sky(s_, 100 + k * 70, 200, 26) for k, s_ in enumerate(['moon', 'cloud', 'sun'])) + \
+            # the stickers clear of the open curtain's folds on the left
+            return rect(40, 80, 230, 270, '#BFD9EE', 6) + ''.join(sky(s_, 125 + k * 58, 200, 24) for k, s_ in enumerate(['moon', 'cloud', 'sun'])) + \
                 rect(40, 350, 230, 130, WOOD, 6) + rect(100, 360, 110, 90, '#FFF0C8', 6, 4)
         return rect(270, 80, 230, 400, '#BFD9EE', 6) + rect(270, 350, 230, 130, WOOD, 6) + \
             rect(340, 290, 80, 70, COL['blue'], 12) + path('M420,300 l40,-30', 'none', 8)
@@ -791,6 +792,8 @@ def lock_room(v):
     if lock['device'] in ('picture', 'digits', 'letters'):
         n = lock['slots']
         places, size = arrangement(no, n)
+        if no in LOCK_FRAMES:
+            size -= 20  # room for the colour frames between the dials
         syms = lock.get('symbols') or [str(i) for i in range(10)]
         if no == 54:
             for k, who in enumerate(['cat', 'bear']):
@@ -815,7 +818,8 @@ def lock_room(v):
             v.add(mark('notepad', W / 2, 250, 40))
         dials = []
         for i, (cx, cy) in enumerate(places):
-            v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 18), symbol(syms[0], cx, cy, size / 2))
+            # the dial's face; its symbol is the dial's own picture, laid over it by the game
+            v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 18))
             if no in LOCK_FRAMES:
                 v.add(framed(LOCK_FRAMES[no][i], cx, cy, size))
             if no == 58:
