@@ -172,9 +172,12 @@ ROOM_W, ROOM_H = 540, 720
 # which has no tap target (the layout keeps every target above y 720).
 VIEW_POS = (0, (ROOM_H - VIEW_H) / 2)
 CLEAR = "#FFFFFF00"
-# The dressed cat's own size, to fit it into the outfit check's place for it.
-CHARA_SIZE = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
-                                if not l.lstrip().startswith("//")))["node"]["size"]
+# The size the dressed cat is drawn at (its node, times the scale of its "Visual"), to fit it
+# into the outfit check's place for it.
+CHARA = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
+                           if not l.lstrip().startswith("//")))["node"]
+CHARA_VISUAL = next(c for c in CHARA["children"] if c["name"] == "Visual").get("scale", 1)
+CHARA_SIZE = [v * CHARA_VISUAL for v in CHARA["size"]]
 ITEM_IDS = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
             "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
             "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"]

@@ -263,12 +263,14 @@ def _(v):
         x = 60 + i * 92
         v.add(rect(x, 360, 56, 48, CREAM, 8), path(f'M{x + 56},372 q16,12 0,24', 'none', 5))
     v.place('remarks', 28, (50, 350, 440, 64))
-    v.add(rect(170, 230, 200, 110, WOOD, 10))
-    v.extra['hako'] = rect(160, 200, 220, 50, EDGE, 10)  # the lid, its own picture so it can lift
+    v.add(rect(170, 230, 200, 110, DARK, 10))  # the open box, its inside dark
+    # the lid and the box's front, its own picture so that the lid can lift: shut, the box hides
+    # the card inside
+    v.extra['hako'] = rect(170, 230, 200, 110, WOOD, 10) + rect(160, 200, 220, 50, EDGE, 10)
     v.place('card', None, (160, 200, 220, 140))
     v.obj('m_hako', (160, 200, 220, 50))
     v.obj('m_card', (200, 240, 140, 80))
-    v.extra['card'] = rect(230, 235, 80, 110, CREAM, 8) + poly(star_points(270, 290, 26), COL['yellow'], 4)
+    v.extra['card'] = rect(230, 238, 80, 96, CREAM, 8) + poly(star_points(270, 286, 26), COL['yellow'], 4)
     note = rect(40, 40, 460, 120, '#FFFFFF', 6, 4)
     for i, what in enumerate(['bird', 'glass', 'shelf', 'shelf', 'glass']):
         cx = 95 + i * 88
