@@ -425,6 +425,7 @@ void GameMainScene::AddStateJson(nlohmann::json& state) const {
   QuizData* quiz = m_quiz.get();
   state["bgNo"] = quiz ? quiz->GetBgNo() : 0;
   state["phase"] = m_phase;
+  state["saving"] = IsSaving();  // a progress or memo write still to come or running
   // The story on screen, for the bot that taps through it line by line.
   if (TevScript* script = m_script.get(); script && m_phase / 100 == GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE / 100)
     state["story"] = {{"no", m_scriptNo}, {"lines", script->LinesShown()}};

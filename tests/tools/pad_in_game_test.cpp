@@ -44,7 +44,7 @@ frames 3
 screenshot %SHOT%
 tap MemoClose
 until inactive Game/Memo/Pad within 120
-frames 30
+until state /saving = false within 900
 quit
 )";
 
