@@ -98,6 +98,7 @@ TEST_F(KigaeShopTest, AFoundPieceIsWornThroughTheListAndSaved) {
   EXPECT_TRUE(Cat()->m_Head[0]->activeSelf());
   // The 30 s between writes pass in one frame: counting them out in small frames against a
   // clock fails on a loaded machine.
+  ASSERT_TRUE(WaitNetIdle()) << "no request whose time-out the long frame would spend";
   Frame({}, KigaeScene::kSaveInterval);
   ASSERT_TRUE(WaitFor([&] {
     auto record = KigaeSaveData::SaveDataFromByte(ReadFile("kigaeSave.bin"));

@@ -123,7 +123,8 @@ TEST_F(PadInGame, WhatThePlayerSavedJustBeforeQuittingIsOnDisk) {
            EXPECT_NE(page, page0) << "page 0 holds the stroke, page " << n << " is blank";
          }
        }},
-      {"settings", "tap MenuButton\nuntil active Menu/Panel/MusicButton within 120\ntap Menu/Panel/MusicButton\ntap Menu/Panel/Close\nquit\n",
+      {"settings", "tap MenuButton\nuntil active Game/Menu/Panel/Card/MusicButton within 120\nframes 30\n"
+       "tap Game/Menu/Panel/Card/MusicButton\ntap Game/Menu/Panel/Card/Close\nquit\n",
        [](const fs::path& data) {
          auto record = SaveData::SaveDataFromByte(Read(data / "save.bin"));
          ASSERT_TRUE(record);
