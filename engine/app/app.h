@@ -67,8 +67,8 @@ class App {
   // The platform is sending the app to the background or may end it without another frame:
   // finishes the queued writes now (bounded; logged when they cannot finish).
   void background();
-  // Finishes the queued writes (as background() does), then tears the services and the engine down; returns the process exit status (1 after a failed
-  // expectation or a start-up error).
+  // Finishes the queued writes (as background() does), then tears the services and the engine
+  // down; returns the process exit status (1 after a failed expectation or a start-up error).
   int quit();
 
  private:
