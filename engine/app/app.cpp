@@ -210,6 +210,7 @@ App::Next App::iterate() {
     status_ = run.script ? run.script->exitStatus() : 0;
     return Next::Exit;
   }
+  if (run.backend->takeBackgroundNotice()) background();
   run.engine->frame(run.backend->frameTime());
   run.backend->setTextInput(run.eventSystem->textInputWanted());
   // Events pushed through event() between frames belong to the next one.
@@ -225,8 +226,20 @@ App::Next App::iterate() {
   return Next::Continue;
 }
 
+void App::background() { finishWrites("going to the background"); }
+
+void App::finishWrites(const char* when) {
+  if (!running_ || !running_->engine) return;
+  if (!running_->engine->flush())
+    log::error("app: saves still queued after ", Engine::kFlushLimit.count(), " s when ", when,
+               "; the newest changes may not be on disk");
+}
+
 int App::quit() {
   if (running_) {
+    // Nothing the player did is lost: the queued saves are written while the scenes that queued
+    // them still exist.
+    finishWrites("quitting");
     // Services before the engine they hook into, the engine before the backend it presents to.
     Running& run = *running_;
     run.script.reset();

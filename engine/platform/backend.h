@@ -39,6 +39,9 @@ class Backend : public EventSource {
   virtual void setTextInput(bool wanted) = 0;
   // The last presented frame (for screenshots).
   virtual const Bitmap& lastFrame() const = 0;
+  // True once after the system said the app is going to the background, where a phone may end
+  // it without another frame (the app finishes its queued writes then).
+  virtual bool takeBackgroundNotice() { return false; }
 };
 
 // No window and no audio device: fixed frame time, frames kept in memory.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -64,7 +65,9 @@ class WindowBackend final : public Backend {
     bool open = true;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: open = false; break;
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING: open = false; break;
+        case SDL_APP_WILLENTERBACKGROUND: backgroundNotice_ = true; break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID) input.pointerDown(-1 - mouseButton(e.button.button), toFrame(e.button.x, e.button.y));
           break;
@@ -123,6 +126,7 @@ class WindowBackend final : public Backend {
     else SDL_StopTextInput();
   }
   const Bitmap& lastFrame() const override { return last_ ? *last_ : empty_; }
+  bool takeBackgroundNotice() override { return std::exchange(backgroundNotice_, false); }
 
  private:
   static int mouseButton(Uint8 sdlButton) {
@@ -177,6 +181,7 @@ class WindowBackend final : public Backend {
   int refresh_ = 60;
   bool textInput_ = false;
   Uint64 lastTicks_ = 0, framePresented_ = 0;
+  bool backgroundNotice_ = false;
   const Bitmap* last_ = nullptr;
   Bitmap empty_;
 };
