@@ -17,8 +17,14 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 namespace {
+
+// The longest wait of an idle window, and the longest frame time it backs (the window's
+// frameTime clamps a stall there), so no game time is lost while it waits.
+constexpr float kIdleWait = 0.1f;
 
 Result<std::string> readScript(const std::string& file) {
   if (file == "-") {
@@ -49,6 +55,7 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     cl.exitStatus = 2;
     return cl;
   };
+  std::string rendererChosen;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* flag) -> const char* {
@@ -63,7 +70,7 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--data-dir" || a == "--script" || a == "--assets" || a == "--screen" || a == "--frames" ||
-               a == "--vsync" || a == "--root") {
+               a == "--vsync" || a == "--root" || a == "--renderer") {
       const char* v = value(a.c_str());
       if (!v) return usageError(a + " needs a value");
       std::string s = v;
@@ -71,7 +78,11 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
       else if (a == "--script") o.script = s;
       else if (a == "--assets") o.assetDir = s;
       else if (a == "--root") o.rootScene = s;
-      else if (a == "--screen") {
+      else if (a == "--renderer") {
+        if (s != "gpu" && s != "software") return usageError("--renderer takes gpu or software");
+        o.backend.renderer = s == "gpu" ? RendererKind::Gpu : RendererKind::Software;
+        rendererChosen = s;
+      } else if (a == "--screen") {
         int w = 0, h = 0;
         if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
           return usageError("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
@@ -88,6 +99,8 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     }
   }
   if (o.headless && o.script.empty() && !o.frames) return usageError("--headless needs --script FILE or --frames N");
+  if (o.headless && rendererChosen == "gpu") return usageError("--renderer gpu needs a window (headless runs draw in software)");
+  if (o.headless) o.backend.renderer = RendererKind::Software;
   return cl;
 }
 
@@ -148,8 +161,12 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   engine.provide(&run.input);
   engine.provide(&run.display);
   engine.provide(run.backend.get());
-  engine.addHook(Stage::Present, [&run](Engine&) { run.backend->present(run.display.framebuffer); });
+  // A frame whose picture matches the last one is not presented again.
+  engine.addHook(Stage::Present, [&run](Engine&) {
+    if (run.renderSystem->changedLastFrame()) run.backend->present(run.display.framebuffer);
+  });
   run.renderSystem = std::make_unique<RenderSystem>(engine, run.display.framebuffer);
+  run.renderSystem->setDevice(run.backend->renderDevice());
   run.eventSystem = std::make_unique<EventSystem>(engine);
   run.http = std::make_unique<HttpClient>(engine);
   run.assets = std::make_unique<Assets>(engine);
@@ -171,7 +188,11 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
     HarnessHost host;
     host.engine = &engine;
     host.backend = run.backend.get();
-    host.state = std::move(state);
+    host.state = [state = std::move(state), render = run.renderSystem.get()] {
+      nlohmann::json out = state ? state() : nlohmann::json::object();
+      out["renderer"] = render->device().name();
+      return out;
+    };
     host.screenPointOf = [events = run.eventSystem.get()](Node& n) { return events->screenPointOf(n); };
     // In a window the game goes on after a script that simply ran out, until the player closes
     // it; "quit" and failures end the run.
@@ -208,6 +229,13 @@ App::Next App::iterate() {
   }
   run.engine->frame(run.backend->frameTime());
   run.backend->setTextInput(run.eventSystem->textInputWanted());
+  if (!run.renderSystem->changedLastFrame()) {
+    // Nothing new to show: sleep until an event instead of spinning. While work is under way
+    // (loads, requests) the game still polls it every frame period; otherwise it looks again
+    // at the longest frame time, so timers in the game's updates keep their pace.
+    const bool busy = run.engine->work().pending() > 0 || run.http->running() > 0;
+    run.backend->waitForEvents(busy ? run.backend->vsyncCount() / 60.f : kIdleWait);
+  }
   // Events pushed through event() between frames belong to the next one.
   run.input.beginFrame();
   if (run.engine->quitRequested()) {
