@@ -167,6 +167,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   });
   run.renderSystem = std::make_unique<RenderSystem>(engine, run.display.framebuffer);
   run.renderSystem->setDevice(run.backend->renderDevice());
+  run.renderSystem->setSkipUnchanged(!options_.headless);
   run.eventSystem = std::make_unique<EventSystem>(engine);
   run.http = std::make_unique<HttpClient>(engine);
   run.assets = std::make_unique<Assets>(engine);

@@ -15,6 +15,7 @@ void DrawList::reset(int width, int height) {
   width_ = width;
   height_ = height;
   commands_.clear();
+  held_.clear();
   coversTarget_ = false;
   hash_ = kFnvOffset;
   mix(&width_, sizeof width_);
@@ -34,6 +35,8 @@ void DrawList::clear(Color color) {
 void DrawList::draw(const Quad& q) {
   if (clip_.empty()) return;
   commands_.push_back({clip_, false, {}, q});
+  if (q.texture && (held_.empty() || held_.back().get() != q.texture))
+    if (auto shared = q.texture->weak_from_this().lock()) held_.push_back(std::move(shared));
   const float values[] = {q.rect.x, q.rect.y, q.rect.w, q.rect.h, q.toTarget.a, q.toTarget.b, q.toTarget.c,
                           q.toTarget.d, q.toTarget.tx, q.toTarget.ty, q.uv.x, q.uv.y, q.uv.w, q.uv.h,
                           q.color.r, q.color.g, q.color.b, q.color.a};

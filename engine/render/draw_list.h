@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/render.h"
@@ -40,6 +41,9 @@ class DrawList final : public DrawSurface {
 
   int width_ = 0, height_ = 0;
   std::vector<Command> commands_;
+  // The textures the quads show, kept until the list is played: a drawable drawn by a later
+  // camera at another scale may replace (and drop) the texture an earlier list shows.
+  std::vector<std::shared_ptr<const Texture>> held_;
   uint64_t hash_ = 0;
   bool coversTarget_ = false;
 };

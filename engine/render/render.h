@@ -72,7 +72,7 @@ class DeviceTexture {
   virtual ~DeviceTexture() = default;
 };
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   Texture(int width, int height, Color fill = Color::clear());
   explicit Texture(Bitmap bitmap);

@@ -139,7 +139,7 @@ void RenderSystem::render() {
     signature = (signature ^ list.signature()) * 1099511628211ull;
     drawn.emplace_back(camera, std::move(texture));
   }
-  changed_ = !(sameAsBefore && screenCovered && signature == lastSignature_);
+  changed_ = !(skipUnchanged_ && sameAsBefore && screenCovered && signature == lastSignature_);
   lastSignature_ = signature;
   if (!changed_) return;
   for (size_t i = 0; i < drawn.size(); ++i) {

@@ -8,10 +8,11 @@
 // texture draws into it and applies it afterwards; the others draw into the screen.
 // A node with an enabled DrawMask component clips the drawing of itself and everything below it
 // to its rectangle (the rectangle's bounding box on the target, when rotated); masks nest.
-// Drawables draw into a DrawList per camera, played onto the RenderDevice afterwards; when every
-// list of a frame matches the last frame's and covers its target, and no camera draws into a
-// render texture, nothing is drawn or presented (changedLastFrame() is false): the picture is
-// the same.
+// Drawables draw into a DrawList per camera, played onto the RenderDevice afterwards. With
+// skipUnchanged set (the window), when every list of a frame matches the last frame's and covers
+// its target, and no camera draws into a render texture, nothing is drawn or presented
+// (changedLastFrame() is false): the picture is the same. Headless runs draw every frame, so a
+// frame costs what it always did.
 //
 // Main thread only.
 #pragma once
@@ -81,6 +82,7 @@ class RenderSystem {
   // outlive its use here.
   void setDevice(RenderDevice* device);
   RenderDevice& device() { return *device_; }
+  void setSkipUnchanged(bool skip) { skipUnchanged_ = skip; }
   // Whether the last frame drew anything (false: its picture matched the one before).
   bool changedLastFrame() const { return changed_; }
 
@@ -103,6 +105,7 @@ class RenderSystem {
   std::vector<DrawList> lists_;
   uint64_t lastSignature_ = 0;
   bool changed_ = true;
+  bool skipUnchanged_ = false;
   int hook_ = 0;
   int drawn_ = 0;
   std::map<std::string, std::weak_ptr<Texture>> textures_;

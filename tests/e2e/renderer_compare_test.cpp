@@ -1,0 +1,134 @@
+// The same picture both ways: the real program draws the title, the engine demo and a story
+// scene at 1080 x 1920 in software (headless) and on the GPU (a window on a virtual X display),
+// and the pictures agree within a small tolerance.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/render/render.h"
+
+#include "tests/support/picture_diff.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Xvfb server on a free display number, large enough for a 1080 x 1920 window.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 9);
+      ::close(fds[0]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1200x2200x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (pid_ > 0 && ::poll(&p, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  const std::string& display() const { return display_; }  // empty: no server started
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Case {
+  const char* name;
+  const char* root;    // --root, "" for the game itself
+  const char* script;  // leads to the picture; the shot is taken after it
+};
+
+// Each script waits for a still picture: fades and typing end before the shot, whichever frame
+// rate the window runs at.
+const Case kCases[] = {
+    {"title", "", "until active Title/NewGameButton within 900\nframes 60\n"},
+    {"demo", "DemoScene", "frames 30\n"},
+    {"story", "",
+     "until active Title/OtherMat/Panel/Close within 900\nframes 30\ntap Title/OtherMat/Panel/Close\nframes 30\n"
+     "tap Title/NewGameButton\nuntil active SkipButton within 900\nframes 150\n"},
+};
+
+class RendererCompare : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  // Runs the case; `window` draws on the GPU in a window on the virtual display. Returns the
+  // exit status and leaves the picture in `shot`.
+  int run(const Case& c, bool window, const fs::path& shot, std::string& err) {
+    const std::string tag = window ? "gpu" : "software";
+    const fs::path script = dir / (tag + ".txt"), log = dir / (tag + ".err");
+    std::ofstream(script) << c.script << "expect state /renderer = " << tag << "\nscreenshot " << shot.string()
+                          << "\nquit\n";
+    std::string cmd = "timeout 300 env SDL_AUDIODRIVER=dummy ";
+    cmd += window ? "DISPLAY=" + display_->display() + " " : "";
+    cmd += std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --screen 1080x1920";
+    cmd += window ? " --renderer gpu" : " --headless";
+    if (*c.root) cmd += std::string(" --root ") + c.root;
+    cmd += " --data-dir " + (dir / ("data-" + tag)).string() + " --script " + script.string() + " 2>" + log.string();
+    int raw = std::system(cmd.c_str());
+    std::ostringstream text;
+    text << std::ifstream(log).rdbuf();
+    err = text.str();
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  static VirtualDisplay* display_;
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
+};
+
+VirtualDisplay* RendererCompare::display_ = nullptr;
+
+TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  const Case& c = GetParam();
+  const fs::path softShot = dir / "software.png", gpuShot = dir / "gpu.png";
+  std::string err;
+  ASSERT_EQ(run(c, false, softShot, err), 0) << err;
+  ASSERT_EQ(run(c, true, gpuShot, err), 0) << err;
+  auto soft = engine::loadPng(softShot);
+  auto gpu = engine::loadPng(gpuShot);
+  ASSERT_TRUE(soft.ok()) << soft.error().message;
+  ASSERT_TRUE(gpu.ok()) << gpu.error().message;
+  ASSERT_EQ(gpu->width, 1080);
+  ASSERT_EQ(gpu->height, 1920);
+  ASSERT_EQ(soft->width, gpu->width);
+  ASSERT_EQ(soft->height, gpu->height);
+  PictureDiff diff = comparePictures(*gpu, *soft);
+  EXPECT_LT(diff.meanChannel, 3.0) << c.name;
+  EXPECT_LT(diff.pixelsOff, diff.pixels / 100) << c.name << ": " << diff.pixelsOff << " of " << diff.pixels
+                                               << " pixels off by more than 48";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RendererCompare, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
