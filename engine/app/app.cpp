@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,8 +163,13 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   engine.provide(&run.display);
   engine.provide(run.backend.get());
   // A frame whose picture matches the last one is not presented again.
-  engine.addHook(Stage::Present, [&run](Engine&) {
-    if (run.renderSystem->changedLastFrame()) run.backend->present(run.display.framebuffer);
+  engine.addHook(Stage::Present, [&run](Engine& e) {
+    if (!run.renderSystem->changedLastFrame()) return;
+    run.backend->present(run.display.framebuffer);
+    // For bench/startup: the wall clock at the first picture.
+    if (e.frameCount() <= 1)
+      log::debug("first frame presented at ", std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch()).count(), " ns");
   });
   run.renderSystem = std::make_unique<RenderSystem>(engine, run.display.framebuffer);
   run.renderSystem->setDevice(run.backend->renderDevice());

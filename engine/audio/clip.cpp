@@ -2,6 +2,8 @@
 #include <SDL_mixer.h>
 
 #include <climits>
+#include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -15,6 +17,28 @@
 
 namespace engine {
 
+struct AudioClip::Pending {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+};
+
+void AudioClip::wait() const {
+  if (!pending_) return;
+  std::unique_lock lock(pending_->mutex);
+  pending_->done.wait(lock, [&] { return pending_->finished; });
+}
+
+float AudioClip::length() const {
+  wait();
+  return length_;
+}
+
+void* AudioClip::chunk() const {
+  wait();
+  return chunk_;
+}
+
 AudioClip::~AudioClip() {
   if (!chunk_) return;
   std::lock_guard lock(audio::deviceMutex());
@@ -22,25 +46,74 @@ AudioClip::~AudioClip() {
   Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
 }
 
-Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name) {
-  if (bytes.empty()) return Error{name + ": empty file, not a sound"};
-  if (bytes.size() > INT_MAX) return Error{name + ": too large for a sound clip"};
-  if (Status s = audio::ensureDecoder(); !s) return Error{name + ": cannot decode: " + s.error().message};
-
+void AudioClip::decode(std::span<const uint8_t> bytes, std::string& error) {
+  if (Status s = audio::ensureDecoder(); !s) {
+    error = name_ + ": cannot decode: " + s.error().message;
+    return;
+  }
   std::lock_guard lock(audio::deviceMutex());
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return Error{name + ": " + SDL_GetError()};
+  if (!rw) {
+    error = name_ + ": " + SDL_GetError();
+    return;
+  }
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (!chunk) return Error{name + ": not a sound that can be decoded (" + Mix_GetError() + ")"};
-
+  if (!chunk) {
+    error = name_ + ": not a sound that can be decoded (" + Mix_GetError() + ")";
+    return;
+  }
   int rate = 0, channels = 0;
   Uint16 format = 0;
   Mix_QuerySpec(&rate, &format, &channels);
   int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  chunk_ = chunk;
+  length_ = frameBytes > 0 && rate > 0 ? static_cast<float>(double(chunk->alen) / frameBytes / rate) : 0.f;
+}
+
+namespace {
+
+Status checkBytes(std::span<const uint8_t> bytes, const std::string& name) {
+  if (bytes.empty()) return Error{name + ": empty file, not a sound"};
+  if (bytes.size() > INT_MAX) return Error{name + ": too large for a sound clip"};
+  return {};
+}
+
+bool looksLikeSound(std::span<const uint8_t> b) {
+  auto at = [&](size_t i, const char* tag) { return b.size() >= i + 4 && std::memcmp(b.data() + i, tag, 4) == 0; };
+  return at(0, "OggS") || (at(0, "RIFF") && at(8, "WAVE"));
+}
+
+}  // namespace
+
+Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name) {
+  if (Status s = checkBytes(bytes, name); !s) return s.error();
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
-  clip->chunk_ = chunk;
-  clip->length_ = frameBytes > 0 && rate > 0 ? static_cast<float>(double(chunk->alen) / frameBytes / rate) : 0.f;
+  std::string error;
+  clip->decode(bytes, error);
+  if (!error.empty()) return Error{error};
+  return clip;
+}
+
+Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name) {
+  if (Status s = checkBytes(bytes, name); !s) return s.error();
+  if (!looksLikeSound(bytes)) return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
+  Engine* engine = Engine::current();
+  if (!engine) return decodeAudioClip(bytes, name);
+  auto clip = AudioClipPtr(new AudioClip());
+  clip->name_ = name;
+  clip->pending_ = std::make_shared<AudioClip::Pending>();
+  // The job holds the clip, so it outlives the decode; waiters see the end through Pending.
+  engine->work().post(
+      [clip, bytes = std::move(bytes)] {
+        std::string error;
+        clip->decode(bytes, error);
+        if (!error.empty()) log::error(error, "; the clip plays as silence");
+        std::lock_guard lock(clip->pending_->mutex);
+        clip->pending_->finished = true;
+        clip->pending_->done.notify_all();
+      },
+      [] {});
   return clip;
 }
 
@@ -57,7 +130,7 @@ Result<AudioClipPtr> loadAudioClip(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return Error{file.string() + ": cannot be read"};
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto clip = decodeAudioClip(bytes, file.string());
+  auto clip = decodeAudioClipLater(std::move(bytes), file.string());
   if (clip) {
     std::lock_guard lock(cacheMutex);
     cache[key] = clip.value();
