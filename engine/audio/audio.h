@@ -14,8 +14,8 @@
 //                 "volume" (0..1), "output" (a group name), "playOnAwake" (plays when the
 //                 source starts, once its scene has awoken). Bindable methods
 //                 "Play", "Stop", "Pause", "UnPause".
-// A clip field's file is decoded on a worker while the game goes on starting (music takes tens of
-// milliseconds); the first use of the clip's length or data waits for it. A file that is missing
+// A clip field's file is decoded on a thread of its own while the game goes on starting (music
+// takes tens of milliseconds); the first use of the clip's length or data waits for it. A file that is missing
 // or not OGG or WAV logs one error and the field stays empty; one that fails to decode later logs
 // one error and the clip plays as silence. The scene still loads; Play on an empty source does
 // nothing.
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -71,18 +72,17 @@ class AudioClip {
   std::string name_;
   float length_ = 0;
   void* chunk_ = nullptr;
-  struct Pending;
-  std::shared_ptr<Pending> pending_;  // while a worker decodes
+  std::shared_future<void> decoding_;  // a decode on a thread of its own, until it ends
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 // Decodes OGG or WAV bytes. `name` names the clip in errors. Thread-safe: the asset service
 // runs it on worker threads. Bytes that are not a sound give an Error, never a crash.
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name);
-// Checks that the bytes look like OGG or WAV and decodes them on the engine's worker (at once
-// without an engine); an undecodable clip logs its error there and stays silent.
+// Checks that the bytes look like OGG or WAV and decodes them on a thread of their own; an
+// undecodable clip logs its error there and stays silent. The clip's end waits for the decode.
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name);
-// Reads and decodes a file (on a worker); the same path gives the same clip while someone holds
+// Reads and decodes a file (on a thread of its own); the same path gives the same clip while someone holds
 // it.
 Result<AudioClipPtr> loadAudioClip(const std::filesystem::path& file);
 

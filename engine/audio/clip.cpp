@@ -2,7 +2,6 @@
 #include <SDL_mixer.h>
 
 #include <climits>
-#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,16 +16,8 @@
 
 namespace engine {
 
-struct AudioClip::Pending {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-};
-
 void AudioClip::wait() const {
-  if (!pending_) return;
-  std::unique_lock lock(pending_->mutex);
-  pending_->done.wait(lock, [&] { return pending_->finished; });
+  if (decoding_.valid()) decoding_.wait();
 }
 
 float AudioClip::length() const {
@@ -40,6 +31,7 @@ void* AudioClip::chunk() const {
 }
 
 AudioClip::~AudioClip() {
+  wait();
   if (!chunk_) return;
   std::lock_guard lock(audio::deviceMutex());
   // Halts any channel still playing it first.
@@ -98,22 +90,21 @@ Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name) {
   if (Status s = checkBytes(bytes, name); !s) return s.error();
   if (!looksLikeSound(bytes)) return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
-  Engine* engine = Engine::current();
-  if (!engine) return decodeAudioClip(bytes, name);
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
-  clip->pending_ = std::make_shared<AudioClip::Pending>();
-  // The job holds the clip, so it outlives the decode; waiters see the end through Pending.
-  engine->work().post(
-      [clip, bytes = std::move(bytes)] {
-        std::string error;
-        clip->decode(bytes, error);
-        if (!error.empty()) log::error(error, "; the clip plays as silence");
-        std::lock_guard lock(clip->pending_->mutex);
-        clip->pending_->finished = true;
-        clip->pending_->done.notify_all();
-      },
-      [] {});
+  // Not the engine's workers: scene and asset loads must not queue behind the music. The clip
+  // waits for the decode before it goes, so the thread's pointer stays good.
+  AudioClip* decoding = clip.get();
+  auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  try {
+    clip->decoding_ = std::async(std::launch::async, [decoding, data] {
+                        std::string error;
+                        decoding->decode(*data, error);
+                        if (!error.empty()) log::error(error, "; the clip plays as silence");
+                      }).share();
+  } catch (const std::system_error&) {
+    return decodeAudioClip(*data, name);  // no thread to be had: decode here
+  }
   return clip;
 }
 
