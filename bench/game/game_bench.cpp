@@ -34,13 +34,7 @@ void BM_TitleFrame(benchmark::State& state) {
 void BM_GameFrameDrawerOpenDetailAnimating(benchmark::State& state) {
   GlobalData::ResetSaveData();
   Run run(int(state.range(0)), int(state.range(1)));
-  GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
-  GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);  // the top drawer of room 10 opens by itself
-  run.EnterGame();
-  run.Game()->ChangeBG(10);
-  run.Frames(60);
-  auto* room = dynamic_cast<DrawerRoom*>(run.Game()->m_quiz->GetBG());
-  if (!room->m_hikidashiData[0].IsOpen()) room->OnClick(0);
+  run.EnterRoom10DrawerOpen();
   DetailWindow* window = run.Game()->m_detailWindow.get();
   for (auto _ : state) {
     // Keep the window sliding: open it, and close it again as soon as it is open.

@@ -9,7 +9,9 @@
 
 #include "bench/support/headless_game.h"
 #include "engine/platform/paths.h"
+#include "src/game/drawer_rooms.h"
 #include "src/game/game_main_scene.h"
+#include "src/game/quiz_bg.h"
 #include "src/game/quiz_data.h"
 #include "src/state/global_data.h"
 
@@ -41,6 +43,16 @@ class Run : private DataDir, public wardrobe_bench::HeadlessGame {
     return n;
   }
   GameMainScene* Game() { return Controller<GameMainScene>("GameMainScene", "Game"); }
+  // Free play in room 10 with its top drawer open (it opens by itself once its lock is solved).
+  void EnterRoom10DrawerOpen() {
+    GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
+    GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);
+    EnterGame();
+    Game()->ChangeBG(10);
+    Frames(60);
+    auto* room = dynamic_cast<DrawerRoom*>(Game()->m_quiz->GetBG());
+    if (room && !room->m_hikidashiData[0].IsOpen()) room->OnClick(0);
+  }
   // "New game" as the title does it, with story skip on; returns the frames until room 1 shows.
   int EnterGame() {
     GlobalData::SetScriptSkipFlag(true);

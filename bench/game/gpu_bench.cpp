@@ -14,8 +14,6 @@
 #include "bench/game/game_run.h"
 #include "engine/render/render_device.h"
 #include "src/game/detail_window.h"
-#include "src/game/drawer_rooms.h"
-#include "src/game/quiz_bg.h"
 
 namespace {
 
@@ -29,13 +27,7 @@ void Reach(Run& run, Screen screen) {
   if (screen == kTitle) return;
   GlobalData::SetScriptSkipFlag(false);
   if (screen == kCrowded) {
-    GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
-    GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);  // the top drawer of room 10 opens by itself
-    run.EnterGame();
-    run.Game()->ChangeBG(10);
-    run.Frames(60);
-    auto* room = dynamic_cast<DrawerRoom*>(run.Game()->m_quiz->GetBG());
-    if (room && !room->m_hikidashiData[0].IsOpen()) room->OnClick(0);
+    run.EnterRoom10DrawerOpen();
     run.Game()->StartDetailWindow(GameMainScene::ITEM_ID_ZUBON1);
     run.Until([&] { return run.Game()->m_detailWindow->IsDraw(); });
   } else {
