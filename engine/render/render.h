@@ -16,7 +16,8 @@
 //
 // Components live beside this header: image_component.h (Image), camera_component.h (Camera,
 // RenderTexture) and render_system.h (the frame's render step and the Drawable interface that
-// other subsystems' components implement to draw themselves).
+// other subsystems' components implement to draw themselves); render_device.h (where cameras
+// draw: software, or a device a backend provides) and draw_list.h (a camera's drawing recorded).
 //
 // Threading: nothing here is synchronised. Decoding and encoding PNG touch only their arguments
 // and may run on worker threads; textures and canvases belong to the main thread.
