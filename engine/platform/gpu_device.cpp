@@ -225,6 +225,7 @@ SDL_Texture* GpuDevice::upload(const Texture& texture, bool target) {
   SDL_SetTextureScaleMode(held->sdl, texture.filter == FilterMode::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   if (held->version != texture.version()) {
     SDL_UpdateTexture(held->sdl, nullptr, texture.premultiplied(), texture.width() * 4);
+    texture.releasePremultiplied();  // the GPU has it now
     held->version = texture.version();
   }
   return held->sdl;
@@ -251,9 +252,13 @@ DrawSurface* GpuDevice::begin(Texture* texture) {
   return surface_.get();
 }
 
-void GpuDevice::readTarget(Bitmap& into) {
-  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, into.pixels.data(), into.width * 4);
+bool GpuDevice::readTarget(Bitmap& into) {
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, into.pixels.data(), into.width * 4) != 0) {
+    log::warnOnce(std::string("GPU: cannot read a picture back: ") + SDL_GetError());
+    return false;
+  }
   unpremultiply(into);
+  return true;
 }
 
 void GpuDevice::end(Texture* texture) {
@@ -280,9 +285,9 @@ Bitmap GpuDevice::readScreen() {
   if (!hasPicture()) return {};
   Bitmap shot(screenW_, screenH_);
   if (SDL_SetRenderTarget(renderer_, screen_) != 0) return {};
-  readTarget(shot);
+  const bool read = readTarget(shot);
   SDL_SetRenderTarget(renderer_, nullptr);
-  return shot;
+  return read ? shot : Bitmap{};
 }
 
 void GpuDevice::targetsReset() {

@@ -57,7 +57,8 @@ class GpuDevice final : public RenderDevice {
 
  private:
   friend class GpuTexture;
-  void readTarget(Bitmap& into);
+  // The current target's pixels, straight alpha; false (logged once) when the GPU refuses.
+  bool readTarget(Bitmap& into);
 
   SDL_Renderer* renderer_;
   SDL_BlendMode premultiplied_;

@@ -131,6 +131,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
   const uint8_t* premultiplied() const;
   // True when every texel was opaque at the last apply() (valid after premultiplied()).
   bool opaque() const { return opaque_; }
+  // Frees the premultiplied copy (a GPU keeps its own); the next premultiplied() rebuilds it.
+  void releasePremultiplied() const {
+    premultiplied_ = {};
+    premultipliedVersion_ = 0;
+  }
 
   // The render device's copy of this texture, set by the device (main thread only).
   mutable std::unique_ptr<DeviceTexture> deviceTexture;

@@ -80,15 +80,20 @@ class RendererCompare : public ::testing::TestWithParam<Case> {
     display_ = nullptr;
   }
 
-  // Runs the case; `window` draws on the GPU in a window on the virtual display. Returns the
-  // exit status and leaves the picture in `shot`.
-  int run(const Case& c, bool window, const fs::path& shot, std::string& err) {
-    const std::string tag = window ? "gpu" : "software";
+  enum Mode { kHeadless, kGpuWindow, kWindowWithoutGpu };
+
+  // Runs the case headless or in a window on the virtual display (asked to draw on the GPU; with
+  // SDL offering only its software renderer in the last mode). Returns the exit status and
+  // leaves the picture in `shot`, the log in `err`.
+  int run(const Case& c, Mode mode, const fs::path& shot, std::string& err) {
+    const bool window = mode != kHeadless;
+    const std::string tag = mode == kGpuWindow ? "gpu" : "software";
     const fs::path script = dir / (tag + ".txt"), log = dir / (tag + ".err");
     std::ofstream(script) << c.script << "expect state /renderer = " << tag << "\nscreenshot " << shot.string()
                           << "\nquit\n";
     std::string cmd = "timeout 300 env SDL_AUDIODRIVER=dummy ";
     cmd += window ? "DISPLAY=" + display_->display() + " " : "";
+    cmd += mode == kWindowWithoutGpu ? "SDL_RENDER_DRIVER=software " : "";
     cmd += std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --screen 1080x1920";
     cmd += window ? " --renderer gpu" : " --headless";
     if (*c.root) cmd += std::string(" --root ") + c.root;
@@ -112,8 +117,8 @@ TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
   const Case& c = GetParam();
   const fs::path softShot = dir / "software.png", gpuShot = dir / "gpu.png";
   std::string err;
-  ASSERT_EQ(run(c, false, softShot, err), 0) << err;
-  ASSERT_EQ(run(c, true, gpuShot, err), 0) << err;
+  ASSERT_EQ(run(c, kHeadless, softShot, err), 0) << err;
+  ASSERT_EQ(run(c, kGpuWindow, gpuShot, err), 0) << err;
   auto soft = engine::loadPng(softShot);
   auto gpu = engine::loadPng(gpuShot);
   ASSERT_TRUE(soft.ok()) << soft.error().message;
@@ -126,6 +131,27 @@ TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
   EXPECT_LT(diff.meanChannel, 3.0) << c.name;
   EXPECT_LT(diff.pixelsOff, diff.pixels / 100) << c.name << ": " << diff.pixelsOff << " of " << diff.pixels
                                                << " pixels off by more than 48";
+}
+
+// Where the window cannot draw on a GPU it says so once and draws in software: the demo, not a
+// black window.
+TEST_F(RendererCompare, WithoutAGpuTheWindowDrawsInSoftwareAndSaysSo) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  const Case& demo = kCases[1];
+  const fs::path softShot = dir / "headless.png", windowShot = dir / "window.png";
+  std::string err;
+  ASSERT_EQ(run(demo, kHeadless, softShot, err), 0) << err;
+  ASSERT_EQ(run(demo, kWindowWithoutGpu, windowShot, err), 0) << err;
+  size_t said = 0;
+  for (size_t at = err.find("no GPU renderer"); at != std::string::npos; at = err.find("no GPU renderer", at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << err;
+  auto soft = engine::loadPng(softShot);
+  auto window = engine::loadPng(windowShot);
+  ASSERT_TRUE(soft.ok() && window.ok());
+  // In software the screenshot is the framebuffer the window stretches into itself.
+  ASSERT_EQ(window->width, soft->width);
+  ASSERT_EQ(window->height, soft->height);
+  EXPECT_LT(comparePictures(*window, *soft).meanChannel, 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RendererCompare, ::testing::ValuesIn(kCases),
