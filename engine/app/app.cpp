@@ -238,9 +238,10 @@ App::Next App::iterate() {
   run.backend->setTextInput(run.eventSystem->textInputWanted());
   if (!run.renderSystem->changedLastFrame()) {
     // Nothing new to show: sleep until an event instead of spinning. While work is under way
-    // (loads, requests) the game still polls it every frame period; otherwise it looks again
-    // at the longest frame time, so timers in the game's updates keep their pace.
-    const bool busy = run.engine->work().pending() > 0 || run.http->running() > 0;
+    // (loads, requests, volume fades) the game still runs every frame period; otherwise it
+    // looks again at the longest frame time, so timers in the game's updates keep their pace.
+    const AudioMixer* mixer = run.engine->service<AudioMixer>();
+    const bool busy = run.engine->work().pending() > 0 || run.http->running() > 0 || (mixer && mixer->fading());
     run.backend->waitForEvents(busy ? run.backend->vsyncCount() / 60.f : kIdleWait);
   }
   // Events pushed through event() between frames belong to the next one.

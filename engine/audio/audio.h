@@ -126,6 +126,8 @@ class AudioMixer : public Component {
   bool audible() const;
   // How many voices are playing or paused now.
   int activeVoices() const;
+  // Whether a source's volume fade is running (the frames must keep coming).
+  bool fading() const;
 
   // For AudioSource.
   audio::Output& output() { return *output_; }
