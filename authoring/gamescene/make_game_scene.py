@@ -66,6 +66,16 @@ def button(target, method, arg=None):
     return {"type": "Button", "onClick": [call]}
 
 
+def back_action(target, method):
+    """What the back key does while the node shows: the same as its close button."""
+    return {"type": "BackAction", "onBack": [{"target": target, "method": method}]}
+
+
+def with_back(n, target, method):
+    n["components"].append(back_action(target, method))
+    return n
+
+
 def text_node(name, text, pos, size, font=24, color=INK, align="Center"):
     return node(name, pos, size, [label(text, font, color, align)])
 
@@ -576,7 +586,8 @@ def scene():
         node("DetailWindow", (0, 120), (496, 420), [{"type": "Animator", "controller": "anim/DetailWindow.controller.json"},
                                                     {"type": "DetailWindow", "m_itemParent": "Game/DetailWindow/Panel/Pictures"},
                                                     button("Game/DetailWindow#DetailWindow", "OnClick")], [
-            node("Panel", (0, 0), (496, 420), [image("art/game/game_detail.png", ray=True)],
+            node("Panel", (0, 0), (496, 420), [image("art/game/game_detail.png", ray=True),
+                                               back_action("Game/DetailWindow#DetailWindow", "OnClick")],
                  [node("Pictures", (0, 34), (300, 300), children=pictures)], active=False)]),
         node("WarpBG", (0, 0), (540, 960), [image(color="#4A3B3680", ray=True)], [
             node("Panel", (0, 60), (480, 440), [image("art/game/game_panel.png", ray=True)], [
@@ -585,7 +596,8 @@ def scene():
                                                    {"type": "ScrollView", "content": "Game/WarpBG/Panel/List/Content", "vertical": True, "horizontal": False},
                                                    {"type": "WarpScroll"}, {"type": "RectMask"}],
                      [dict(node("Content", (0, 165), (420, 510), children=warp_groups), pivot=[0.5, 1])]),
-                pill("WarpClose", "×", (196, 176), (64, 64), G, "OnWarpOffButton", sprite="art/game/game_round.png", font=34),
+                with_back(pill("WarpClose", "×", (196, 176), (64, 64), G, "OnWarpOffButton", sprite="art/game/game_round.png",
+                               font=34), G, "OnWarpOffButton"),
             ])], active=False),
         node("Story", (0, 0), (540, 960), [], [
             node("Bgs", (0, 0), (540, 960), children=[{"prefab": f"prefabs/bg{i}"} for i in range(100, 105)]),

@@ -67,7 +67,9 @@ pad = node("Pad", (0, 0), (540, 960), None, [
           node("Text", (18, 3), (150, 40), [label("", 22)])]),
     node("PageBar", (90, 442), (130, 60), [img("art/memo/top_pill.png")],
          [node("PageText", (0, 3), (120, 40), [label("1 / 10", 24)])]),
-    node("MemoClose", (232, 440), (64, 64), [img("art/title/close_button.png", ray=True), button("OnButtonPush", 4)]),
+    node("MemoClose", (232, 440), (64, 64), [img("art/title/close_button.png", ray=True), button("OnButtonPush", 4),
+                                             # the back key closes the pad as this button does
+                                             {"type": "BackAction", "onBack": button("OnButtonPush", 4)["onClick"]}]),
     *toolNodes,
     node("SelectBG", (0, 0), (2400, 2400), [img(color="#4A3B3626", ray=True), button("SelectOff")], active=False),
     popup("PenSelect", pens), popup("ColorSelect", sw), popup("PageSelect", pages),

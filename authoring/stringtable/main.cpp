@@ -6,11 +6,11 @@
 //   wardrobe-stringtable --out TABLE.json SOURCE...
 //
 // A source is TABLE.LANG.json: a JSON object from string id to text (comments allowed), LANG
-// being a column name in lower case without blanks ("ja", "en", "nl", "zh1", "id_in"). The
-// English source is required. A cell a language lacks is filled from English (from Japanese
-// where English lacks the id too, with a warning). Ids keep the order of the English source,
-// followed by ids that only other languages have.
-#include <algorithm>
+// being the authors' code of a game language ("ja", "en", "nl", "zh-hant", "id"). Every source
+// given becomes its column. The English source is required. A cell a language lacks stays empty
+// (one warning per language names how many): the shipped table never passes English off as
+// another language, and the completeness test fails on it. Ids keep the order of the English
+// source, followed by ids that only other languages have.
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -30,22 +30,11 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr size_t kLanguages = kLanguageColumns.size();
-constexpr int kJa = kLanguageJa, kEn = kLanguageEn;
+constexpr int kEn = kLanguageEn;
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "wardrobe-stringtable: %s\n", why.c_str());
   return 1;
-}
-
-// "nl" -> 7: the column whose name, lower-cased without blanks, is the code.
-int columnOf(const std::string& code) {
-  for (size_t i = 0; i < kLanguages; ++i) {
-    std::string name(kLanguageColumns[i].column);
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == code) return static_cast<int>(i);
-  }
-  return -1;
 }
 
 }  // namespace
@@ -74,7 +63,7 @@ int main(int argc, char** argv) {
     std::string name = stem.substr(0, dot), code = stem.substr(dot + 1);
     if (!table.empty() && name != table) return fail(src.string() + ": another table than " + table);
     table = name;
-    int col = columnOf(code);
+    int col = LanguageOfCode(code);
     if (col < 0) return fail(src.string() + ": unknown language \"" + code + "\"");
     if (have[col]) return fail(src.string() + ": a second source for " + code);
     have[col] = true;
@@ -113,22 +102,21 @@ int main(int argc, char** argv) {
   json header = json::array({"id"});
   for (const auto& l : kLanguageColumns) header.push_back(std::string(l.column));
   rows.push_back(header);
+  std::array<int, kLanguages> missing{};
   for (const auto& id : ids) {
-    auto cell = [&](int col) -> const std::string* {
-      auto it = cells[col].find(id);
-      return it == cells[col].end() ? nullptr : &it->second;
-    };
-    const std::string* fallback = cell(kEn);
-    if (!fallback) {
-      std::fprintf(stderr, "wardrobe-stringtable: warning: %s: %s has no English text\n", table.c_str(), id.c_str());
-      fallback = cell(kJa);
-    }
     json row = json::array({id});
-    for (int c = 0; c < int(kLanguages); ++c) {
-      const std::string* v = cell(c);
-      row.push_back(v ? *v : fallback ? *fallback : std::string());
+    for (size_t c = 0; c < kLanguages; ++c) {
+      auto it = cells[c].find(id);
+      if (it == cells[c].end() || it->second.empty()) ++missing[c];
+      row.push_back(it == cells[c].end() ? std::string() : it->second);
     }
     rows.push_back(std::move(row));
+  }
+  for (size_t c = 0; c < kLanguages; ++c) {
+    if (missing[c] == 0) continue;
+    std::fprintf(stderr, "wardrobe-stringtable: warning: %s: %d of %zu texts missing in \"%s\"%s\n",
+                 table.c_str(), missing[c], ids.size(), std::string(kLanguageColumns[c].code).c_str(),
+                 have[c] ? "" : " (no source)");
   }
 
   // One row per line: readable in a diff, still the plain table shape.

@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/net/http.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 
@@ -108,6 +109,7 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
 struct App::Running {
   std::unique_ptr<Backend> backend;
   Input input;
+  platform::SystemClipboard clipboard;
   Display display;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<RenderSystem> renderSystem;
@@ -144,6 +146,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   auto r = std::make_unique<Running>();
   if (options_.headless) {
     r->backend = createHeadlessBackend(options_.backend);
+    platform::setOpenerRecording(true);
   } else {
     auto window = createWindowBackend(options_.backend);
     if (!window) {
@@ -160,6 +163,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   run.engine = std::make_unique<Engine>(EngineConfig{options_.assetDir});
   Engine& engine = *run.engine;
   engine.provide(&run.input);
+  engine.provide<Clipboard>(&run.clipboard);
   engine.provide(&run.display);
   engine.provide(run.backend.get());
   // A frame whose picture matches the last one is not presented again.

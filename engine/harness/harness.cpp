@@ -11,6 +11,7 @@
 #include "engine/core/parse_int.h"
 #include "engine/input/input.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/services.h"
 #include "engine/render/render.h"
 
 namespace engine {
@@ -132,15 +133,40 @@ struct Harness::Steps {
     return press(h, c, host, std::stoi(c.words[2]), std::stoi(c.words[3]), kDragSteps);
   }
 
+  // "Ctrl+Shift+Left": the modifiers go down first and up last, around the key.
+  static std::vector<std::string> chord(const std::string& word) {
+    static constexpr std::pair<const char*, const char*> kAliases[] = {
+        {"Ctrl", "Left Ctrl"}, {"Shift", "Left Shift"}, {"Alt", "Left Alt"}};
+    std::vector<std::string> keys;
+    for (size_t from = 0;;) {
+      size_t plus = word.find('+', from);
+      keys.push_back(word.substr(from, plus == std::string::npos ? std::string::npos : plus - from));
+      if (plus == std::string::npos) break;
+      from = plus + 1;
+    }
+    // A key whose own name holds "+" ("Keypad +") stays whole.
+    if (keys.size() < 2 || std::ranges::any_of(keys, &std::string::empty)) return {word};
+    for (auto& k : keys)
+      for (auto [alias, name] : kAliases)
+        if (k == alias) k = name;
+    return keys;
+  }
+
   static Outcome key(Harness& h, const Command& c, HarnessHost& host) {
+    std::vector<std::string> keys = chord(c.words[1]);
     if (h.counter_ == 0) {
-      host.input->keyDown(c.words[1]);
+      for (const auto& k : keys) host.input->keyDown(k);
       return frame(h);
     }
     if (h.counter_ == 1) {
-      host.input->keyUp(c.words[1]);
+      for (auto k = keys.rbegin(); k != keys.rend(); ++k) host.input->keyUp(*k);
       return frame(h);
     }
+    return {};
+  }
+
+  static Outcome clipboard(Harness&, const Command& c, HarnessHost&) {
+    platform::setClipboardText(c.words[1]);
     return {};
   }
 
@@ -201,7 +227,8 @@ struct Harness::Steps {
       {"frames", 2, 2, 0b10, true, "frames N", "run N frames", frames},
       {"tap", 2, 2, 0, false, "tap PATH", "press and release the primary pointer on a node's centre", tap},
       {"drag", 4, 4, 0b1100, false, "drag PATH DX DY", "press on a node, move by DX, DY screen pixels, release", drag},
-      {"key", 2, 2, 0, false, "key NAME", "press and release a key (Return, Backspace, Left, A, ...)", key},
+      {"key", 2, 2, 0, false, "key NAME", "press and release a key (Return, Backspace, Left, A, Escape, AC Back, Ctrl+V, ...)", key},
+      {"clipboard", 2, 2, 0, false, "clipboard TEXT", "put text on the clipboard (as if copied elsewhere)", clipboard},
       {"type", 2, 2, 0, false, "type TEXT", "type text (quote it when it holds spaces)", type},
       {"until", 2, 99, 0, false, "until CONDITION [within N]", "run frames until CONDITION holds (at most N, default 600)", until},
       {"expect", 2, 99, 0, false, "expect CONDITION", "fail unless CONDITION holds now", expect},
@@ -274,6 +301,20 @@ struct Harness::Steps {
     return state[ptr] == expected;
   }
 
+  static Result<bool> clipboardHolds(Harness&, std::span<const std::string> w, HarnessHost&, std::string& detail) {
+    if (w[1] != "=") return Error{"\"clipboard\" compares with ="};
+    std::string held = platform::clipboardText();
+    detail = "the clipboard holds \"" + held + "\"";
+    return held == w[2];
+  }
+
+  static Result<bool> opened(Harness&, std::span<const std::string> w, HarnessHost&, std::string& detail) {
+    std::vector<std::string> all = platform::recordedOpens();
+    detail = std::to_string(all.size()) + " opened";
+    for (const auto& a : all) detail += " \"" + a + "\"";
+    return std::ranges::find(all, w[1]) != all.end();
+  }
+
   static constexpr ConditionSpec kConditions[] = {
       {"exists", 2, "exists PATH", "a node of that path is loaded", node},
       {"active", 2, "active PATH", "... and active in the tree", node},
@@ -281,6 +322,8 @@ struct Harness::Steps {
       {"scene", 2, "scene NAME", "a scene of that name is loaded", scene},
       {"text", 4, "text PATH = \"TEXT\"", "the node shows that text (~ \"PART\": contains it)", text},
       {"state", 4, "state /json/pointer = VALUE", "the dump's state holds VALUE (JSON, or a bare word)", state},
+      {"clipboard", 3, "clipboard = \"TEXT\"", "the clipboard holds that text", clipboardHolds},
+      {"opened", 2, "opened \"URL\"", "the run asked the browser for that page (headless runs record it)", opened},
   };
 
   static const ConditionSpec* condition(const std::string& word) {

@@ -33,7 +33,7 @@ void Input::pointerDown(int id, Vec2 position) {
   p.pressedThisFrame = true;
   p.cancelled = false;
   if (id < 0) mouse_ = position;
-  events_.push_back({InputEvent::Kind::PointerDown, id, position, {}, {}});
+  events_.push_back({InputEvent::Kind::PointerDown, id, position, {}, {}, {}});
 }
 
 void Input::pointerMove(int id, Vec2 position) {
@@ -41,7 +41,7 @@ void Input::pointerMove(int id, Vec2 position) {
   for (auto& p : pointers_)
     if (p.id == id && p.held) {
       p.position = position;
-      events_.push_back({InputEvent::Kind::PointerMove, id, position, {}, {}});
+      events_.push_back({InputEvent::Kind::PointerMove, id, position, {}, {}, {}});
     }
 }
 
@@ -52,7 +52,7 @@ void Input::pointerUp(int id, Vec2 position) {
       p.position = position;
       p.held = false;
       p.releasedThisFrame = true;
-      events_.push_back({InputEvent::Kind::PointerUp, id, position, {}, {}});
+      events_.push_back({InputEvent::Kind::PointerUp, id, position, {}, {}, {}});
     }
 }
 
@@ -60,7 +60,7 @@ void Input::pointerCancel(int id) {
   for (auto& p : pointers_)
     if (p.id == id && p.held) {
       p.cancelled = true;
-      events_.push_back({InputEvent::Kind::PointerCancel, id, p.position, {}, {}});
+      events_.push_back({InputEvent::Kind::PointerCancel, id, p.position, {}, {}, {}});
     }
 }
 
@@ -71,21 +71,21 @@ void Input::mouseMove(Vec2 position) {
 }
 
 void Input::wheel(Vec2 amount, Vec2 position) {
-  events_.push_back({InputEvent::Kind::Wheel, -1, position, amount, {}});
+  events_.push_back({InputEvent::Kind::Wheel, -1, position, amount, {}, {}});
 }
 
 void Input::keyDown(const std::string& name) {
   if (!keyHeld(name)) keysHeld_.push_back(name);
   keysPressed_.push_back(name);
-  events_.push_back({InputEvent::Kind::KeyDown, 0, {}, {}, name});
+  events_.push_back({InputEvent::Kind::KeyDown, 0, {}, {}, name, modifiersHeld()});
 }
 
 void Input::keyUp(const std::string& name) {
   std::erase(keysHeld_, name);
-  events_.push_back({InputEvent::Kind::KeyUp, 0, {}, {}, name});
+  events_.push_back({InputEvent::Kind::KeyUp, 0, {}, {}, name, {}});
 }
 
-void Input::text(const std::string& utf8) { events_.push_back({InputEvent::Kind::Text, 0, {}, {}, utf8}); }
+void Input::text(const std::string& utf8) { events_.push_back({InputEvent::Kind::Text, 0, {}, {}, utf8, {}}); }
 
 int Input::touchCount() const {
   return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.id >= 0; }));
@@ -97,6 +97,11 @@ bool Input::keyHeld(const std::string& name) const {
 
 bool Input::keyPressed(const std::string& name) const {
   return std::find(keysPressed_.begin(), keysPressed_.end(), name) != keysPressed_.end();
+}
+
+KeyModifiers Input::modifiersHeld() const {
+  return {keyHeld("Left Ctrl") || keyHeld("Right Ctrl") || keyHeld("Left GUI") || keyHeld("Right GUI"),
+          keyHeld("Left Shift") || keyHeld("Right Shift")};
 }
 
 }  // namespace engine

@@ -24,6 +24,12 @@ struct Pointer {
   bool isMouse() const { return id < 0; }
 };
 
+// The modifier keys held when a key went down.
+struct KeyModifiers {
+  bool ctrl = false;  // either Ctrl, or the command key of a Mac keyboard
+  bool shift = false;
+};
+
 // One input event in arrival order, for dispatch.
 struct InputEvent {
   enum class Kind { PointerDown, PointerMove, PointerUp, PointerCancel, Wheel, KeyDown, KeyUp, Text };
@@ -32,6 +38,7 @@ struct InputEvent {
   Vec2 position;     // pointer events and wheel: screen pixels
   Vec2 wheel;        // wheel: scroll amount, positive y = away from the user (scroll up)
   std::string text;  // keys: key name ("Return", "Backspace", "Left", "A", ...); text: UTF-8
+  KeyModifiers modifiers;  // key down: held at that moment
 };
 
 class Input {
@@ -58,6 +65,7 @@ class Input {
   Vec2 mousePosition() const { return mouse_; }
   bool keyHeld(const std::string& name) const;
   bool keyPressed(const std::string& name) const;
+  KeyModifiers modifiersHeld() const;
 
   const std::vector<InputEvent>& events() const { return events_; }
 
@@ -74,6 +82,16 @@ class Input {
   Vec2 mouse_;
   Vec2 screen_{540, 960};
   bool touchSeen_ = false;
+};
+
+// The text clipboard as controls see it. The app driver provides the platform's (the window
+// system's, or a stored text in headless runs) as the engine's service; controls that find none
+// neither copy nor paste.
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual std::string text() const = 0;
+  virtual void setText(const std::string& text) = 0;
 };
 
 }  // namespace engine

@@ -17,6 +17,8 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<std::string> g_opener{"xdg-open"};
+bool g_recording = false;
+std::vector<std::string> g_recorded;
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -29,6 +31,11 @@ Status launch(const std::string& target) {
   std::vector<std::string> args;
   {
     std::lock_guard lock(g_mutex);
+    if (g_recording) {
+      g_recorded.push_back(target);
+      log::info("browser: would open ", target, " (headless: recorded, not started)");
+      return {};
+    }
     args = g_opener;
   }
   args.push_back(target);
@@ -73,6 +80,17 @@ Status openFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return Error{folder.string() + " is not a folder"};
   return launch(std::filesystem::absolute(folder).string());
+}
+
+void setOpenerRecording(bool on) {
+  std::lock_guard lock(g_mutex);
+  g_recording = on;
+  g_recorded.clear();
+}
+
+std::vector<std::string> recordedOpens() {
+  std::lock_guard lock(g_mutex);
+  return g_recorded;
 }
 
 void setOpenerCommand(std::vector<std::string> argv) {

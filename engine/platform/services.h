@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/result.h"
+#include "engine/input/input.h"
 
 namespace engine::platform {
 
@@ -25,6 +26,10 @@ Status openFolder(const std::filesystem::path& folder);
 // The opener program and its leading arguments (default {"xdg-open"}); the address or folder
 // is appended as the last argument. For tests and other desktops.
 void setOpenerCommand(std::vector<std::string> argv);
+// Headless runs start no program: with recording on, what would be opened is logged and kept,
+// in order, for automation to check.
+void setOpenerRecording(bool on);
+std::vector<std::string> recordedOpens();
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard
@@ -32,6 +37,13 @@ void setOpenerCommand(std::vector<std::string> argv);
 // The window system's clipboard while a window is open; a stored text in headless runs.
 void setClipboardText(const std::string& text);
 std::string clipboardText();
+
+// The two above as the controls' clipboard service (engine/input).
+class SystemClipboard : public Clipboard {
+ public:
+  std::string text() const override { return clipboardText(); }
+  void setText(const std::string& text) override { setClipboardText(text); }
+};
 
 // ---------------------------------------------------------------------------------------------
 // Share

@@ -398,12 +398,28 @@ void EventSystem::checkFocus() {
 void EventSystem::key(const InputEvent& event) {
   checkFocus();
   Component* f = focus_.get();
-  if (!f) return;
+  if (!f) {
+    if (event.kind == InputEvent::Kind::KeyDown && (event.text == "Escape" || event.text == "AC Back")) back();
+    return;
+  }
   auto* k = dynamic_cast<KeyboardHandler*>(f);
   if (event.kind == InputEvent::Kind::KeyDown)
-    k->onKeyDown(event.text);
+    k->onKeyDown(event.text, event.modifiers);
   else
     k->onTextInput(event.text);
+}
+
+void EventSystem::back() {
+  for (const RaycastCamera& camera : cameras()) {
+    std::vector<Node*> order = drawOrder(engine_, camera.scene);
+    for (auto n = order.rbegin(); n != order.rend(); ++n) {
+      if (!camera.draws(**n)) continue;
+      for (const auto& c : (*n)->components()) {
+        auto* handler = dynamic_cast<BackHandler*>(c.get());
+        if (handler && c->isActiveAndEnabled() && handler->onBackKey()) return;
+      }
+    }
+  }
 }
 
 }  // namespace engine

@@ -38,13 +38,13 @@
 
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 
 namespace engine {
 
 class Component;
 class Engine;
-class Input;
 class Node;
 class Scene;
 struct InputEvent;
@@ -163,14 +163,24 @@ class ScrollHandler {
   virtual void onScroll(PointerEventData& e) = 0;
 };
 
+// A component that answers the back key (Escape, and the phone's back button) while no field has
+// the keyboard focus. The topmost active one (the hit-testing order) is asked first; it returns
+// true when it took the press, else the next one below is asked.
+class BackHandler {
+ public:
+  virtual ~BackHandler() = default;
+  virtual bool onBackKey() = 0;
+};
+
 // A component that can hold the keyboard focus.
 class KeyboardHandler {
  public:
   virtual ~KeyboardHandler() = default;
   virtual void onFocusGained() {}
   virtual void onFocusLost() {}
-  // Key names as Input gives them ("Backspace", "Left", "Return", "A" ...).
-  virtual void onKeyDown(const std::string& key) {}
+  // Key names as Input gives them ("Backspace", "Left", "Return", "A" ...), with the modifier
+  // keys held as it went down.
+  virtual void onKeyDown(const std::string& key, KeyModifiers held) {}
   // Typed text, UTF-8 as the backend delivered it (not yet validated).
   virtual void onTextInput(const std::string& text) {}
 };
@@ -232,6 +242,7 @@ class EventSystem {
   void pointerUp(int id, Vec2 pos, bool cancelled);
   void wheel(Vec2 pos, Vec2 amount);
   void key(const InputEvent& event);
+  void back();
   void updateHover(PointerEventData& data, Node* now);
   void checkFocus();
   Vec2 screenSize() const;

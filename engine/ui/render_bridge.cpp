@@ -57,6 +57,25 @@ bool setLabelText(Node& label, const std::string& text) {
   return true;
 }
 
+bool labelCaretX(Node& label, const std::string& text, int index, float& x) {
+  auto* l = label.getComponent<Label>();
+  if (!l) return false;
+  text::LineMeasure m = l->measureLine(text);
+  int n = static_cast<int>(m.chars.size());
+  if (index < n) {
+    if (index < 0) index = 0;
+    x = m.chars[index].x;
+  } else if (n > 0) {
+    x = m.chars[n - 1].x + m.chars[n - 1].advance;
+  } else {
+    // An empty line has no characters to stand on: where a first one would start.
+    text::LineMeasure one = l->measureLine(" ");
+    if (one.chars.empty()) return false;
+    x = one.chars[0].x;
+  }
+  return true;
+}
+
 Node* findLabel(Node& root, const Node* skip) {
   if (&root == skip) return nullptr;
   if (root.getComponent<Label>()) return &root;

@@ -42,6 +42,10 @@ namespace engine::ui_bridge {
 // Shows text in the text subsystem's label on the node; false without one.
 // The label is switched to plain text: what was typed is shown as typed.
 bool setLabelText(Node& label, const std::string& text);
+// Where the caret sits before character `index` (code points) of `text` as the label on the
+// node lays it out on one line: x in the label node's space (its centre is 0); false without a
+// label or a text system.
+bool labelCaretX(Node& label, const std::string& text, int index, float& x);
 // The first node at or below `root` in tree order with a label, outside the `skip` subtree.
 Node* findLabel(Node& root, const Node* skip);
 

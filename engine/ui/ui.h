@@ -3,6 +3,7 @@
 //   event_system.h    hit testing, the handler interfaces, gesture state, keyboard focus
 //   raycast_blocker.h RaycastBlocker (an invisible input-blocking rectangle), RectMask
 //   button.h          Button
+//   back_action.h     BackAction (what the back key does over a window or panel)
 //   event_trigger.h   EventTrigger
 //   scroll_view.h     ScrollView
 //   text_input.h      TextInput
@@ -12,6 +13,7 @@
 // node by sending a pointer down and up at EventSystem::screenPointOf(node).
 #pragma once
 
+#include "engine/ui/back_action.h"
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"

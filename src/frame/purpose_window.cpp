@@ -64,6 +64,21 @@ void PurposeWindow::OnClickButton(int num) {
   PlaySe(num - 1);
 }
 
+void PurposeWindow::CloseByTap() {
+  PlaySe(0);
+  m_select = 1;
+  m_status = PURPOSE_STATUS_END_ANIM_INIT;
+}
+
+bool PurposeWindow::onBackKey() {
+  if (m_status == PURPOSE_STATUS_NON_INIT) return false;
+  if (m_status == PURPOSE_STATUS_BUTTON_WAIT) {
+    if (m_buttonNum == 2) OnClickButton(2);
+    else if (m_buttonNum == 0) CloseByTap();
+  }
+  return true;
+}
+
 void PurposeWindow::update(float dt) {
   engine::AnimatorState state;
   if (engine::Animator* anim = m_anim.get()) state = anim->GetCurrentState(0);
@@ -78,9 +93,7 @@ void PurposeWindow::update(float dt) {
       if (m_buttonNum == 2) {
         if (m_select != 0) m_status = PURPOSE_STATUS_END_ANIM_INIT;
       } else if (m_buttonNum == 0 && TevTouch::IsTouch()) {
-        PlaySe(0);
-        m_select = 1;
-        m_status = PURPOSE_STATUS_END_ANIM_INIT;
+        CloseByTap();
       }
       break;
     case PURPOSE_STATUS_END_ANIM_INIT:

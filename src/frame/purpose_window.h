@@ -14,6 +14,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/text/label.h"
+#include "engine/ui/event_system.h"
 
 enum PURPOSE_STATUS : int {
   PURPOSE_STATUS_NON_INIT = 0,
@@ -26,7 +27,7 @@ enum PURPOSE_STATUS : int {
 // Plays a sound for the pressed button (counted from 0).
 using PurposeWindowSePlay = std::function<void(int)>;
 
-class PurposeWindow : public engine::Component {
+class PurposeWindow : public engine::Component, public engine::BackHandler {
  public:
   static constexpr const char* kExitState = "PurposeWindowExitAnim";
 
@@ -52,12 +53,16 @@ class PurposeWindow : public engine::Component {
   void OnClickButton0() { OnClickButton(1); }
   void OnClickButton1() { OnClickButton(2); }
   void OnClickButton(int num);
+  // The back key answers the second button of a question, closes a message that a tap closes,
+  // and is taken without effect by a window that stays until it is closed.
+  bool onBackKey() override;
 
  protected:
   void awake() override;
   void update(float dt) override;
 
  private:
+  void CloseByTap();
   void PlaySe(int button) {
     if (m_sePlay) m_sePlay(button);
   }

@@ -19,11 +19,14 @@
 namespace {
 
 // The fixed labels by m_btnText index; index 2 is the login prompt set when the login opens.
+// 16 on: the login window's heading and id caption, its paste button and the field's prompt.
 constexpr const char* kLabelIds[TevAcount::kLabelCount] = {
     "ST_ACOUNT001", "ST_ACOUNT002", nullptr,        "ST_ERROR006",  "ST_ACOUNT003", "ST_ACOUNT004",
     "ST_ACOUNT007", "ST_ACOUNT008", "ST_ACOUNT009", "ST_ACOUNT010", "ST_ACOUNT011", "ST_ACOUNT012",
-    "ST_ACOUNT005", "ST_ACOUNT006", "ST_ACOUNT013", "ST_ACOUNT014",
+    "ST_ACOUNT005", "ST_ACOUNT006", "ST_ACOUNT013", "ST_ACOUNT014", "ST_ACOUNT001", "ST_ACOUNT005",
+    "ST_ACOUNT031", "ST_ACOUNT030",
 };
+constexpr size_t kIdGroup = 4;
 
 void Show(const engine::Ref<engine::Node>& node, bool visible) {
   if (engine::Node* n = node.get()) n->setActive(visible);
@@ -101,6 +104,7 @@ void TevAcount::ChangeSetLang() {
   for (int i = 0; i < kLabelCount && i < static_cast<int>(m_btnText.size()); ++i)
     if (engine::Label* label = m_btnText[i].get(); label && kLabelIds[i])
       ParentScene::SetText(*label, kLabelIds[i]);
+  SetCopyNote(m_copyNoteId);
 }
 
 void TevAcount::StartSaveLoginData() {
@@ -118,7 +122,7 @@ void TevAcount::OnAccountBtn(int no) {
     CreateUser();
   } else if (no == 1) {
     SePlay(GLOBAL_SE_KETTEI_NO);
-    Login(m_input.get() ? m_input->text : std::string());
+    Login(m_input.get() ? WithoutBlanks(m_input->text) : std::string());
   } else {
     SePlay(GLOBAL_SE_CANCEL_NO);
     Show(m_idPassBG, false);
@@ -135,11 +139,13 @@ void TevAcount::OnIdDraw() {
   SePlay(GLOBAL_SE_KETTEI_NO);
   if (engine::Label* label = m_idPassTxt.get()) label->node().setActive(true);
   Show(m_idDrawBtn, false);
+  SetCopyNote("ST_ACOUNT033");
 }
 
 void TevAcount::OnClipBoardCopy() {
   SePlay(GLOBAL_SE_KETTEI_NO);
   engine::platform::setClipboardText(GlobalData::GetKigaePassID());
+  SetCopyNote("ST_ACOUNT032");
 }
 
 void TevAcount::OnLogOutBtn() {
@@ -195,6 +201,23 @@ bool TevAcount::IsMailAddress(std::string_view text) {
 
 std::string TevAcount::MakeIdPass(int64_t userId, std::string_view pass) {
   return TevMain::TevNumberString(userId, static_cast<int>(kUserIdDigits), 10) + std::string(pass);
+}
+
+std::string TevAcount::GroupedId(std::string_view id) {
+  std::string out;
+  for (size_t i = 0; i < id.size(); ++i) {
+    if (i == kUserIdDigits) out += '\n';
+    else if (i > 0 && i % kIdGroup == 0) out += ' ';
+    out += id[i];
+  }
+  return out;
+}
+
+std::string TevAcount::WithoutBlanks(std::string_view typed) {
+  std::string out;
+  for (char c : typed)
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,6 +328,11 @@ void TevAcount::PlayLoginError() {
   if (engine::Animator* anim = m_loginErrorAnim.get()) anim->SetTrigger("Start");
 }
 
+void TevAcount::SetCopyNote(const char* textId) {
+  m_copyNoteId = textId;
+  if (engine::Label* note = m_copyNote.get()) note->SetText(textId ? GlobalData::GetStringData(textId) : "");
+}
+
 bool TevAcount::OpenedByTitle() const {
   const ParentScene* scene = m_parentScene.get();
   return scene && scene->type() && scene->type()->name == "TitleScene";
@@ -368,7 +396,8 @@ void TevAcount::OnCreateUserEnd() {
   // A reply without both parts would save an id that can never log in.
   if (GetErrorNo() != RESULT_ERROR_NO_NON || !pass || pass->empty() || userId <= 0) {
     engine::log::warn("account: the account could not be created (", int(GetErrorNo()), ")");
-    return;
+    // The player pressed the button and watched the indicator: the outcome must be seen.
+    return HttpError(0);
   }
   m_idPass = MakeIdPass(userId, *pass);
   m_onePass.clear();
@@ -414,9 +443,10 @@ void TevAcount::OnDataLoadEnd() {
   if (err == RESULT_ERROR_NO_USER_ERROR) return LoginAgain(m_nextPhase);
   if (err != RESULT_ERROR_NO_NON) return HttpError(0);
   if (engine::Label* label = m_idPassTxt.get()) {
-    label->SetText(m_idPass);
+    label->SetText(GroupedId(m_idPass));
     label->node().setActive(false);
   }
+  SetCopyNote(nullptr);
   Show(m_idDrawBtn, true);
   Show(m_acountBG, true);
   int next = m_nextPhase;
@@ -463,6 +493,7 @@ void TevAcount::OnSetMailEnd() {
   TEV_RESULT_ERROR_NO err = GetErrorNo();
   if (err == RESULT_ERROR_NO_USER_ERROR) return LoginAgain(ACOUNT_SET_MAIL_PHASE);
   if (err != RESULT_ERROR_NO_NON) return HttpError(0);
+  Show(m_mailBG, false);  // registered: nothing is left to do in it
   StartWindow("ST_ACOUNT017");
 }
 
@@ -485,6 +516,7 @@ WARDROBE_COMPONENT(TevAcount, "TevAcount") {
   t.field("m_mailBtn", &TevAcount::m_mailBtn);
   t.field("m_btnText", &TevAcount::m_btnText);
   t.field("m_idPassTxt", &TevAcount::m_idPassTxt);
+  t.field("m_copyNote", &TevAcount::m_copyNote);
   t.method("OnAccountBtn", &TevAcount::OnAccountBtn);
   t.method("OnBackBtn", &TevAcount::OnBackBtn);
   t.method("OnIdDraw", &TevAcount::OnIdDraw);

@@ -46,7 +46,7 @@ class TevAcount : public TevHttp {
   static constexpr size_t kIdPassLength = protocol::kIdPassLength;
   static constexpr size_t kUserIdDigits = protocol::kUserIdDigits;
   static constexpr int kLoginAttempts = 5;
-  static constexpr int kLabelCount = 16;
+  static constexpr int kLabelCount = 20;
   static constexpr int kLoginPromptLabel = 2;
 
   bool m_httpWait = false;
@@ -69,10 +69,13 @@ class TevAcount : public TevHttp {
   engine::Ref<engine::Button> m_mailBtn;
   std::vector<engine::Ref<engine::Label>> m_btnText;
   engine::Ref<engine::Label> m_idPassTxt;
+  // Under the shown id: how to copy it, then that it was copied.
+  engine::Ref<engine::Label> m_copyNote;
   // Remembered by StartLoginBG.
   engine::Ref<ParentScene> m_parentScene;
   int m_loginCount = 0;
   bool m_kigae = false;
+  const char* m_copyNoteId = nullptr;
 
   // Opens the account for `scene`: the login window without a saved id, else the login or,
   // with a one-time pass already held, the account data.
@@ -105,6 +108,11 @@ class TevAcount : public TevHttp {
   static bool IsMailAddress(std::string_view text);
   // The account id: the user id as 16 decimal digits followed by the password.
   static std::string MakeIdPass(int64_t userId, std::string_view pass);
+  // The id as shown for reading and noting down: the user id on the first line, the password on
+  // the second, both in groups of four.
+  static std::string GroupedId(std::string_view id);
+  // A typed or pasted id without the blanks and line breaks of its grouping.
+  static std::string WithoutBlanks(std::string_view typed);
 
  protected:
   void start() override;
@@ -130,6 +138,7 @@ class TevAcount : public TevHttp {
   void SetNetAnim(bool on);
   void PlayLoginError();
   bool OpenedByTitle() const;
+  void SetCopyNote(const char* textId);
 
   void PollQuestion();
   void HandleResult();

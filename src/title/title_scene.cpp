@@ -20,10 +20,11 @@
 
 namespace {
 
-// The captions by m_btnText index; index 5 (the language switch) depends on the choice.
+// The captions by m_btnText index; index 5 (the language switch) depends on the choice; 9 is
+// the web form's button beside the bonus picture.
 constexpr const char* kCaptionIds[] = {
     "ST_TITLE005", "ST_TITLE006", "ST_TITLE003", "ST_TITLE009", "ST_TITLE007",
-    nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",
+    nullptr,       "ST_TITLE010", "ST_TITLE102", "ST_NET007",   "ST_TITLE031",
 };
 
 constexpr const char* kShopGroup = protocol::kShopPackGroup;
@@ -81,6 +82,12 @@ void TitleScene::update(float) {
       else if (m_btnNo == 5) NextScene(KIGAE_SCENE_ID);
       m_phase = TITLE_SCENE_EXIT_BO_WAIT_PHASE + 1;
       return;
+    case TITLE_SCENE_QUIT_CHECK_WAIT_PHASE: {
+      int select = GetWindowSelectButton();
+      if (select == 1) m_phase = TITLE_SCENE_BUTTON_WAIT_PHASE;
+      else if (select == 0) Leave(4);
+      return;
+    }
     case TITLE_SCENE_RESET_CHECK_WAIT_PHASE: {
       int select = GetWindowSelectButton();
       if (select == 1) {
@@ -330,6 +337,13 @@ void TitleScene::OnCampainClick() { OpenPage(title::kSocialPage); }
 
 void TitleScene::OnClearBtnClick() { OpenPage(title::kWebForm); }
 
+void TitleScene::OnBackKey() {
+  if (!IsBWOIEnd() || m_phase != TITLE_SCENE_BUTTON_WAIT_PHASE) return;
+  KetteiSePlay();
+  StartYNWindow(GlobalData::GetStringData("ST_TITLE030"));
+  m_phase = TITLE_SCENE_QUIT_CHECK_WAIT_PHASE;
+}
+
 void TitleScene::OpenPage(std::string_view url) {
   if (engine::Status s = engine::platform::openUrl(std::string(url)); !s)
     engine::log::warn("title: could not open ", url, ": ", s.error().message);
@@ -392,6 +406,7 @@ WARDROBE_COMPONENT(TitleScene, "TitleScene") {
   t.method("TwitterClick", &TitleScene::TwitterClick);
   t.method("OnCampainClick", &TitleScene::OnCampainClick);
   t.method("OnClearBtnClick", &TitleScene::OnClearBtnClick);
+  t.method("OnBackKey", &TitleScene::OnBackKey);
   t.method("SetOmakeImg", &TitleScene::SetOmakeImg);
   t.method("ChangeSetLang", &TitleScene::ChangeSetLang);
 }

@@ -33,6 +33,7 @@ enum TITLE_SCENE_PHASE : int {
   TITLE_SCENE_CHECK_DOWNLOAD_WAIT_PHASE = 310,
   TITLE_SCENE_CHECK_DOWNLOAD_OK_PHASE = 315,
   TITLE_SCENE_CHECK_ACCOUNT_WAIT_PHASE = 320,
+  TITLE_SCENE_QUIT_CHECK_WAIT_PHASE = 400,  // the back key asked whether to quit
 };
 
 class TitleScene : public ParentScene {
@@ -76,6 +77,8 @@ class TitleScene : public ParentScene {
   void TwitterClick();
   void OnCampainClick();
   void OnClearBtnClick();
+  // The back key with nothing open over the title: asks before quitting.
+  void OnBackKey();
 
   // Shows the bonus image exactly when the game has been cleared.
   void SetOmakeImg();

@@ -219,6 +219,13 @@ void Menu::OnInfoClick() {
   }
 }
 
+void Menu::OnInfoBack() {
+  if (m_phase < MENU_INFO_WAIT_PHASE) return;
+  Cancel();
+  ShowPage(m_phase - MENU_INFO_WAIT_PHASE, false);
+  m_phase = MENU_WAIT_PHASE;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Answer viewer
 
@@ -253,6 +260,7 @@ WARDROBE_COMPONENT(Menu, "Menu") {
   t.method("ChaneText", &Menu::ChaneText);
   t.method("OnClick", &Menu::OnClick);
   t.method("OnInfoClick", &Menu::OnInfoClick);
+  t.method("OnInfoBack", &Menu::OnInfoBack);
   t.method("OnAnswerBack", &Menu::OnAnswerBack);
   t.method("OnAnswerTop", &Menu::OnAnswerTop);
   t.method("AnswerStart", &Menu::AnswerStart);

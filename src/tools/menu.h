@@ -79,6 +79,8 @@ class Menu : public engine::Component {
   // Bound in the prefab.
   void OnClick(int no);
   void OnInfoClick();
+  // The back key over a how-to-play page: closes the pages.
+  void OnInfoBack();
   void OnAnswerBack();
   void OnAnswerTop();
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 
+#include "engine/platform/services.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
 #include "src/net/http_error_message.h"
 #include "tests/account/account_fixture.h"
 
@@ -144,8 +147,46 @@ TEST_F(AcountTest, TheMailWindowSendsOnlyAValidAddress) {
   EXPECT_TRUE(a->IsNet());
   ASSERT_TRUE(WaitWindowText("ST_ACOUNT017"));
   EXPECT_EQ(a->m_phase, ACOUNT_SET_MAIL_PHASE);
-  a->OnBackMail();
-  EXPECT_FALSE(a->m_mailBG->activeSelf());
+  EXPECT_FALSE(a->m_mailBG->activeSelf()) << "registered: the mail window has closed";
+}
+
+// The account window after "reveal": the id on its slip in groups, the clipboard without them.
+TEST_F(AcountTest, TheRevealedIdIsShownGroupedAndCopiedWhole) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  const std::string id = GlobalData::GetKigaePassID();
+  engine::Label* shown = a->m_idPassTxt.get();
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(shown->node().activeInHierarchy());
+  Tap(*Find("AcountWindow/AcountBG/Card/RevealButton"));
+  EXPECT_TRUE(shown->node().activeInHierarchy());
+  EXPECT_EQ(shown->text, TevAcount::GroupedId(id));
+  EXPECT_EQ(a->m_copyNote->text, GlobalData::GetStringData("ST_ACOUNT033"));
+  engine::platform::setClipboardText("");
+  Tap(*Find("AcountWindow/AcountBG/Card/IdBox"));
+  EXPECT_EQ(engine::platform::clipboardText(), id);
+  EXPECT_EQ(a->m_copyNote->text, GlobalData::GetStringData("ST_ACOUNT032"));
+}
+
+// A player on a new phone pastes the id as it was noted down, groups and line break included.
+TEST_F(AcountTest, AnIdPastedWithItsGroupingLogsIn) {
+  CreateAccount();
+  TevAcount* a = Acount();
+  const std::string id = GlobalData::GetKigaePassID();
+  a->OnBackBtn();
+  GlobalData::SetKigaePassID("");
+  a->m_onePass.clear();
+  a->StartLoginBG(false, Title());
+  ASSERT_TRUE(a->IsLoginBG());
+  engine::platform::setClipboardText(" " + TevAcount::GroupedId(id) + "\n");
+  Tap(*Find("AcountWindow/IdPassBG/Card/PasteButton"));
+  EXPECT_EQ(TevAcount::WithoutBlanks(a->m_input->text), id);
+  Tap(*Find("AcountWindow/IdPassBG/Card/LoginButton"));
+  EXPECT_TRUE(a->IsNet());
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(a->GetErrorNo(), RESULT_ERROR_NO_NON);
+  EXPECT_FALSE(a->IsLoginBG());
+  EXPECT_EQ(GlobalData::GetKigaePassID(), id);
 }
 
 TEST_F(AcountTest, TheEndingLoginSendsTheProgressCodeOnlyWithAnAccount) {
@@ -242,6 +283,102 @@ TEST_F(AcountTest, LogoutForgetsTheAccountAndWritesTheEmptyRecord) {
   EXPECT_EQ(ReadFile("kigaeSave.bin"), GlobalData::GetKigaeSaveBin());
 }
 
+// Each caption of the three windows, by the control it labels.
+TEST_F(AccountTest, EveryCaptionOfTheWindowsLabelsItsOwnControl) {
+  StartTitle();
+  const std::pair<const char*, const char*> captions[] = {
+      {"IdPassBG/Card/Heading", "ST_ACOUNT001"},         {"IdPassBG/Card/CreateButton/Text", "ST_ACOUNT007"},
+      {"IdPassBG/Card/IdCaption", "ST_ACOUNT005"},       {"IdPassBG/Card/IdField/Placeholder", "ST_ACOUNT030"},
+      {"IdPassBG/Card/PasteButton/Text", "ST_ACOUNT031"}, {"IdPassBG/Card/LoginButton/Text", "ST_ACOUNT002"},
+      {"IdPassBG/Card/ErrorText", "ST_ERROR006"},        {"AcountBG/Card/Heading", "ST_ACOUNT001"},
+      {"AcountBG/Card/IdCaption", "ST_ACOUNT005"},       {"AcountBG/Card/RevealButton/Text", "ST_ACOUNT006"},
+      {"AcountBG/Card/Note1", "ST_ACOUNT013"},           {"AcountBG/Card/Note2", "ST_ACOUNT014"},
+      {"AcountBG/Card/SaveButton/Text", "ST_ACOUNT008"}, {"AcountBG/Card/LoadButton/Text", "ST_ACOUNT009"},
+      {"AcountBG/Card/MailButton/Text", "ST_ACOUNT010"}, {"AcountBG/Card/LogoutButton/Text", "ST_ACOUNT003"},
+      {"MailBG/Card/Heading", "ST_ACOUNT011"},           {"MailBG/Card/SendButton/Text", "ST_ACOUNT012"},
+  };
+  for (auto [path, id] : captions) {
+    engine::Node* n = Find(std::string("AcountWindow/") + path);
+    ASSERT_TRUE(n && n->getComponent<engine::Label>()) << path;
+    EXPECT_EQ(n->getComponent<engine::Label>()->text, GlobalData::GetStringData(id)) << path;
+    EXPECT_NE(GlobalData::GetStringData(id), "") << id;
+  }
+}
+
+// The caret follows the typed text through the label's layout, and a long id slides left so the
+// caret stays inside the field.
+TEST_F(AccountTest, TheLoginFieldsCaretFollowsTheTextAndStaysInView) {
+  StartTitle();
+  TevAcount* a = Acount();
+  a->StartLoginBG(false, Title());
+  engine::TextInput* field = a->m_input.get();
+  engine::Node* caret = field->caretMark.get();
+  engine::Node* text = field->textLabel.get();
+  ASSERT_TRUE(caret && text);
+  Tap(field->node());
+  Frame();
+  ASSERT_TRUE(caret->activeSelf()) << "shown as the field takes the focus";
+  float home = text->position.x, start = caret->position.x;
+  Frame([](engine::Input& in) { in.text("0000"); });
+  EXPECT_GT(caret->position.x, start + 20) << "four digits further right";
+  EXPECT_EQ(text->position.x, home) << "a short text does not move";
+  Frame([](engine::Input& in) { in.text(std::string(56, 'W')); });
+  float half = text->size.x / 2;
+  EXPECT_LT(text->position.x, home) << "the long text slid left";
+  EXPECT_LE(caret->position.x + text->position.x - home, half + 0.5f) << "the caret is inside";
+  EXPECT_GE(caret->position.x + text->position.x - home, half - 20);
+  Frame([](engine::Input& in) { in.keyDown("Home"); });
+  EXPECT_EQ(text->position.x, home) << "back at the start";
+  Tap(*Find("AcountWindow/IdPassBG/Card/Heading"));
+  Frames(2);
+  EXPECT_FALSE(caret->activeSelf()) << "no caret without the focus";
+}
+
+// The indicator runs while buttons stay pressable (the shop's calls have no backdrop): it must
+// sit over none of them, on the title, in its menu and over the account windows.
+TEST_F(AccountTest, TheNetworkIndicatorCoversNoButton) {
+  StartTitle();
+  Tap(*TitleNode("OtherMat/Panel/Close"));
+  Root()->SetNetAnim(true, false);
+  auto overlaps = [&](const std::string& screen) {
+    auto spinner = events->screenRect(*Root()->m_netAnim.get());
+    ASSERT_TRUE(spinner) << screen;
+    for (engine::Node* n : engine::drawOrder(*eng, nullptr)) {
+      auto* button = n->getComponent<engine::Button>();
+      auto r = button && button->interactable ? events->screenRect(*n) : std::nullopt;
+      if (!r) continue;
+      bool apart = r->x >= spinner->x + spinner->w || spinner->x >= r->x + r->w ||
+                   r->y >= spinner->y + spinner->h || spinner->y >= r->y + r->h;
+      EXPECT_TRUE(apart) << screen << ": over " << n->path();
+    }
+  };
+  overlaps("title");
+  TapTitle("MenuButton");
+  Frames(30);
+  overlaps("menu");
+  Acount()->StartLoginBG(false, Title());
+  overlaps("login window");
+  Acount()->OnAccountBtn(2);
+  Acount()->OnStartMailBG();
+  overlaps("mail window");
+}
+
+// Nothing listens at port 1: the connection is refused at once.
+TEST_F(AccountTest, MakingAnAccountWithNoServerEndsInTheConnectionMessage) {
+  setenv("WARDROBE_SERVER_URL", "http://127.0.0.1:1/", 1);
+  StartOnline();
+  TevAcount* a = Acount();
+  a->StartLoginBG(true, Title());
+  Tap(*Find("AcountWindow/IdPassBG/Card/CreateButton"));
+  EXPECT_TRUE(a->IsNet());
+  EXPECT_TRUE(Root()->m_netAnim->activeSelf()) << "the spinner runs while the request does";
+  ASSERT_TRUE(WaitWindowText("ST_ERROR003"));
+  EXPECT_FALSE(a->IsNet());
+  EXPECT_FALSE(Root()->m_netAnim->activeSelf());
+  EXPECT_TRUE(GlobalData::GetKigaePassID().empty());
+  EXPECT_TRUE(a->IsLoginBG()) << "the login window stays for another try";
+}
+
 TEST(AcountMail, TheSendButtonFollowsTheAddressCheck) {
   struct Case {
     const char* address;
@@ -254,6 +391,15 @@ TEST(AcountMail, TheSendButtonFollowsTheAddressCheck) {
       {"player@example.com\n", false},  {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(TevAcount::IsMailAddress(c.address), c.ok) << c.address;
+}
+
+TEST(AcountId, GroupedForReadingAndTakenBackWithoutTheBlanks) {
+  const std::string id = TevAcount::MakeIdPass(42, "abcdEFGH0123ijklMNOP4567qrstUVWX");
+  const std::string grouped = TevAcount::GroupedId(id);
+  EXPECT_EQ(grouped, "0000 0000 0000 0042\nabcd EFGH 0123 ijkl MNOP 4567 qrst UVWX");
+  EXPECT_EQ(TevAcount::WithoutBlanks(grouped), id);
+  EXPECT_EQ(TevAcount::WithoutBlanks(" \t" + id + "\r\n"), id);
+  EXPECT_EQ(TevAcount::GroupedId("12345"), "1234 5") << "a short id is grouped as far as it goes";
 }
 
 TEST(AcountMail, TheIdIsSixteenDigitsThenThePassword) {

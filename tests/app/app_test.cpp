@@ -37,7 +37,7 @@ TEST_F(AppLoop, PushedEventsReachTheNextFrameOnly) {
     return e.scenes().loadRoot("Empty");
   };
   ASSERT_EQ(app.init(init), engine::App::Next::Continue);
-  app.event({engine::InputEvent::Kind::KeyDown, 0, {}, {}, "A"});
+  app.event({engine::InputEvent::Kind::KeyDown, 0, {}, {}, "A", {}});
   EXPECT_EQ(app.iterate(), engine::App::Next::Continue);
   EXPECT_EQ(app.iterate(), engine::App::Next::Continue);
   EXPECT_EQ(pressed, (std::vector<bool>{true, false}));

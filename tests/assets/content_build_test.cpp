@@ -54,17 +54,19 @@ class ContentTools : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(ContentTools, StringTableHasEveryLanguageColumnAndFallsBackToEnglish) {
+TEST_F(ContentTools, StringTableHasEveryLanguageColumnAndLeavesMissingTextsEmpty) {
   wardrobe_test::writeFile(dir / "string.en.json", R"({
     // comments are allowed
     "ST_TITLE001": "Start", "ST_TITLE002": "Continue", "ST_HELP012": "Tap things."
   })");
   wardrobe_test::writeFile(dir / "string.ja.json", R"({"ST_TITLE001": "はじめる", "ST_TITLE002": "つづき", "ST_JA_ONLY": "日本"})");
   wardrobe_test::writeFile(dir / "string.nl.json", R"({"ST_TITLE001": "Begin"})");
-  auto [status, err] = runTool("wardrobe-stringtable",
-                               {"--out", (dir / "string.json").string(), (dir / "string.en.json").string(),
-                                (dir / "string.ja.json").string(), (dir / "string.nl.json").string()},
-                               dir);
+  wardrobe_test::writeFile(dir / "string.zh-hant.json",
+                           R"({"ST_TITLE001": "開始", "ST_TITLE002": "繼續", "ST_HELP012": "點一點。", "ST_JA_ONLY": "日本"})");
+  std::vector<std::string> args{"--out", (dir / "string.json").string()};
+  for (const char* code : {"en", "ja", "nl", "zh-hant"})
+    args.push_back((dir / ("string." + std::string(code) + ".json")).string());
+  auto [status, err] = runTool("wardrobe-stringtable", args, dir);
   ASSERT_EQ(status, 0) << err;
   auto table = nlohmann::json::parse(readAll(dir / "string.json"));
   ASSERT_TRUE(table.is_array());
@@ -73,6 +75,7 @@ TEST_F(ContentTools, StringTableHasEveryLanguageColumnAndFallsBackToEnglish) {
   EXPECT_EQ(header[1], "JA");
   EXPECT_EQ(header[8], "NL ");
   EXPECT_EQ(header[38], "EN");
+  EXPECT_EQ(header[40], "ZH1");
   EXPECT_EQ(header[42], "AR");
   std::map<std::string, nlohmann::json> rows;
   for (size_t i = 1; i < table.size(); ++i) rows[table[i][0]] = table[i];
@@ -80,11 +83,16 @@ TEST_F(ContentTools, StringTableHasEveryLanguageColumnAndFallsBackToEnglish) {
   EXPECT_EQ(table[1][0], "ST_TITLE001");  // English order first
   EXPECT_EQ(rows["ST_TITLE001"][1], "はじめる");
   EXPECT_EQ(rows["ST_TITLE001"][8], "Begin");
-  EXPECT_EQ(rows["ST_TITLE001"][42], "Start");  // Arabic falls back to English
-  EXPECT_EQ(rows["ST_TITLE002"][8], "Continue");
-  EXPECT_EQ(rows["ST_HELP012"][1], "Tap things.");  // Japanese lacks it: English too
-  EXPECT_EQ(rows["ST_JA_ONLY"][38], "日本");          // English lacks it: Japanese, with a warning
-  EXPECT_NE(err.find("ST_JA_ONLY"), std::string::npos);
+  EXPECT_EQ(rows["ST_TITLE002"][40], "繼續");
+  // What a language lacks stays empty, never another language's text.
+  EXPECT_EQ(rows["ST_TITLE001"][42], "");
+  EXPECT_EQ(rows["ST_TITLE002"][8], "");
+  EXPECT_EQ(rows["ST_HELP012"][1], "");
+  EXPECT_EQ(rows["ST_JA_ONLY"][38], "");
+  EXPECT_NE(err.find("3 of 4 texts missing in \"nl\""), std::string::npos) << err;
+  EXPECT_NE(err.find("1 of 4 texts missing in \"en\""), std::string::npos) << err;
+  EXPECT_NE(err.find("4 of 4 texts missing in \"ar\" (no source)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("missing in \"zh-hant\""), std::string::npos) << err;
   for (const auto& row : table) {
     EXPECT_EQ(row.size(), 43u);
     for (const auto& cell : row) EXPECT_TRUE(cell.is_string());
@@ -100,6 +108,7 @@ TEST_F(ContentTools, StringTableRefusesBadSources) {
   const Case cases[] = {
       {"no English", {{"t.ja.json", R"({"A": "a"})"}}, "no English source"},
       {"unknown language", {{"t.en.json", R"({"A": "a"})"}, {"t.xx.json", R"({"A": "a"})"}}, "unknown language"},
+      {"column name for a code", {{"t.en.json", R"({"A": "a"})"}, {"t.zh1.json", R"({"A": "a"})"}}, "unknown language"},
       {"number text", {{"t.en.json", R"({"A": 5})"}}, "not a string"},
       {"not an object", {{"t.en.json", R"(["A"])"}}, "not a JSON object"},
       {"broken JSON", {{"t.en.json", R"({"A": )"}}, "t.en.json"},

@@ -97,8 +97,29 @@ TEST_F(HarnessRun, HelpListsEveryCommandAndCondition) {
   for (const char* usage : {"frames N", "tap PATH", "drag PATH DX DY", "key NAME", "type TEXT", "until CONDITION [within N]",
                             "expect CONDITION", "screenshot FILE.png", "dump FILE.json", "instantiate PREFAB", "quit [STATUS]",
                             "exists PATH", "active PATH", "inactive PATH", "scene NAME", "text PATH = \"TEXT\"",
-                            "state /json/pointer = VALUE", "--headless"})
+                            "state /json/pointer = VALUE", "clipboard TEXT", "clipboard = \"TEXT\"", "opened \"URL\"",
+                            "--headless"})
     EXPECT_NE(help.str().find(std::string("  ") + usage + " "), std::string::npos) << usage << "\n" << help.str();
+}
+
+// Key chords hold their modifiers around the key; the clipboard is the headless stand-in the
+// script sets and reads.
+TEST_F(HarnessRun, ChordsAndTheClipboardReachAField) {
+  std::ofstream(dir / "assets/scenes/DemoScene.json") << R"({"nodes": [{"name": "Field", "size": [300, 60],
+      "components": [{"type": "RaycastBlocker"}, {"type": "TextInput"}]}]})";
+  Outcome r = run("frames 1\n"
+                  "clipboard \"pasted id\"\n"
+                  "tap Field\n"
+                  "key Ctrl+V\n"
+                  "expect text Field = \"pasted id\"\n"
+                  "key Shift+Left\n"
+                  "key Shift+Left\n"
+                  "key Ctrl+X\n"
+                  "expect text Field = \"pasted \"\n"
+                  "expect clipboard = \"id\"\n"
+                  "expect not opened \"https://example.com/\"\n"
+                  "quit\n");
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(HarnessRun, ScreenshotWritesTheFrameAsPng) {

@@ -21,6 +21,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/paths.h"
+#include "engine/platform/services.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 #include "src/state/table_assets.h"
@@ -68,6 +69,7 @@ class GameTest : public GlobalStateTest {
     framebuffer = engine::Bitmap(width, height);
     eng = std::make_unique<engine::Engine>(engine::EngineConfig{assetDir});
     eng->provide(&input);
+    eng->provide<engine::Clipboard>(&clipboard);
     eng->provide(backend.get());
     render = std::make_unique<engine::RenderSystem>(*eng, framebuffer);
     events = std::make_unique<engine::EventSystem>(*eng);
@@ -144,6 +146,7 @@ class GameTest : public GlobalStateTest {
   TempDir extraDir;
   std::vector<engine::AssetEntry> extra;
   engine::Input input;
+  engine::platform::SystemClipboard clipboard;  // headless: a stored text, as the harness sets it
   engine::Bitmap framebuffer;
   std::unique_ptr<engine::Backend> backend;
   std::unique_ptr<engine::Engine> eng;

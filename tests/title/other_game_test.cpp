@@ -73,6 +73,19 @@ TEST(TitleLinks, EveryNumberedGameHasItsOwnPageAndOthersShareOne) {
   }
 }
 
+// After the ending the bonus picture carries the web form's button; headless runs record the page
+// instead of starting a browser.
+TEST_F(OtherGameTest, TheWebFormButtonShowsAfterTheEndingAndOpensItsPage) {
+  engine::platform::setOpenerRecording(true);
+  SaveProgress(true, true);
+  StartTitle();
+  ASSERT_TRUE(TitleNode("Omake/FormButton")->activeInHierarchy());
+  EXPECT_EQ(TextOf("Omake/FormButton/Text"), GlobalData::GetStringData("ST_TITLE031"));
+  TapTitle("Omake/FormButton");
+  EXPECT_EQ(engine::platform::recordedOpens(), std::vector<std::string>{std::string(title::kWebForm)});
+  engine::platform::setOpenerRecording(false);
+}
+
 // The opener records what it is handed instead of starting a browser.
 TEST_F(OtherGameTest, PanelButtonsOpenStorePagesAndCloseIt) {
   std::filesystem::path opened = data.path() / "opened.txt";

@@ -65,6 +65,50 @@ TEST_F(TitleProgram, MenuOpensAndItsAccountButtonOpensTheAccountWindow) {
       << Stderr();
 }
 
+// The back key (Escape on a desktop, the phone's back button) closes the topmost window, menu or
+// panel, one a press, and over the bare title asks before quitting: "no" (or another back press)
+// stays.
+TEST_F(TitleProgram, TheBackKeyClosesTheTopmostWindowThenAsksBeforeQuitting) {
+  for (const char* back : {"Escape", "\"AC Back\""}) {
+    EXPECT_EQ(Run(std::string("frames 40\n"
+                              "expect active Title/OtherMat\n"
+                              "key ") + back + "\n"
+                  "expect inactive Title/OtherMat\n"
+                  "tap Title/MenuButton\n"
+                  "until active Title/Menu/Panel within 60\n"
+                  "tap Title/Menu/Panel/Card/AccountButton\n"
+                  "until active IdPassBG within 60\n"
+                  "tap AcountWindow/IdPassBG/Card/IdField\n"
+                  "key " + back + "\n"
+                  "expect active IdPassBG\n"  // the first press only ends the typing
+                  "key " + back + "\n"
+                  "expect inactive IdPassBG\n"
+                  "expect active Title/Menu/Panel\n"
+                  "tap Title/Menu/Panel/Card/InfoButton\n"
+                  "until active Title/Menu/Info/Page0 within 60\n"
+                  "key " + back + "\n"
+                  "expect inactive Title/Menu/Info/Page0\n"
+                  "expect active Title/Menu/Panel\n"
+                  "key " + back + "\n"
+                  "until inactive Title/Menu/Panel within 60\n"
+                  "key " + back + "\n"
+                  "until state /scene = \"TitleScene\" within 10\n"
+                  "until text WindowText = \"Quit the game?\" within 60\n"
+                  "frames 30\n"
+                  "key " + back + "\n"
+                  "frames 60\n"
+                  "expect scene TitleScene\n"
+                  "key " + back + "\n"
+                  "until text WindowText = \"Quit the game?\" within 60\n"
+                  "frames 30\n"
+                  "tap Button2_0\n"
+                  "frames 300\n"
+                  "quit 3\n"),
+              0)
+        << back << "\n" << Stderr();
+  }
+}
+
 // Quitting ends the run by itself, with success, before the script's own "quit 3" is reached.
 TEST_F(TitleProgram, QuitLeavesTheApplication) {
   EXPECT_EQ(Run("frames 40\n"

@@ -13,7 +13,7 @@ namespace {
 
 // The caption ids by m_btnText index on a device that is not Japanese, with no language chosen.
 const char* const kCaptions[] = {"ST_TITLE005", "ST_TITLE006", "ST_TITLE003", "ST_TITLE009", "ST_TITLE007",
-                                 "ST_TITLE011", "ST_TITLE010", "ST_TITLE102", "ST_NET007"};
+                                 "ST_TITLE011", "ST_TITLE010", "ST_TITLE102", "ST_NET007",   "ST_TITLE031"};
 
 TEST_F(TitleTest, FirstStartLabelsTheTitleShowsThePanelAndStartsANewGameWithoutAQuestion) {
   StartTitle();

@@ -85,6 +85,69 @@ TEST_F(UiTextInputTest, EditingKeysWorkOnCharactersNotBytes) {
   EXPECT_TRUE(node("Field/Hint")->activeSelf()) << "placeholder back when empty";
 }
 
+// A stored clipboard, as headless runs have.
+class HeldClipboard : public Clipboard {
+ public:
+  std::string text() const override { return held; }
+  void setText(const std::string& t) override { held = t; }
+  std::string held;
+};
+
+TEST_F(UiTextInputTest, ShiftSelectsAndTheClipboardCopiesCutsAndPastesOverTheSelection) {
+  HeldClipboard clipboard;
+  eng->provide<Clipboard>(&clipboard);
+  load(fieldScene(R"(, "characterLimit": 8)"));
+  tap({0, 0});
+  type("ab日本");
+  struct Step {
+    std::vector<std::string> keys;  // held down together, in order
+    std::string text;
+    int begin, end;  // the selection; the caret is at `end` unless noted by `caret`
+    int caret;
+    std::string clipboard;
+  };
+  const Step steps[] = {
+      {{"Left Shift", "Left"}, "ab日本", 3, 4, 3, ""},
+      {{"Left Shift", "Left"}, "ab日本", 2, 4, 2, ""},
+      {{"Left Ctrl", "C"}, "ab日本", 2, 4, 2, "日本"},
+      {{"Right"}, "ab日本", 4, 4, 4, "日本"},  // a plain move ends the selection at its edge
+      {{"Left Shift", "Home"}, "ab日本", 0, 4, 0, "日本"},
+      {{"Left Ctrl", "X"}, "", 0, 0, 0, "ab日本"},
+      {{"Left Ctrl", "V"}, "ab日本", 4, 4, 4, "ab日本"},
+      {{"Left Shift", "Insert"}, "ab日本ab日本", 8, 8, 8, "ab日本"},
+      {{"Paste"}, "ab日本ab日本", 8, 8, 8, "ab日本"},  // full: nothing fits
+      {{"Left Ctrl", "A"}, "ab日本ab日本", 0, 8, 8, "ab日本"},
+      {{"Backspace"}, "", 0, 0, 0, "ab日本"},
+  };
+  for (const Step& st : steps) {
+    frame([&](Input& in) {
+      for (const auto& k : st.keys) in.keyDown(k);
+      for (auto k = st.keys.rbegin(); k != st.keys.rend(); ++k) in.keyUp(*k);
+    });
+    std::string name = st.keys.back();
+    EXPECT_EQ(field()->text, st.text) << name;
+    EXPECT_EQ(field()->selectionBegin(), st.begin) << name;
+    EXPECT_EQ(field()->selectionEnd(), st.end) << name;
+    EXPECT_EQ(field()->caret(), st.caret) << name;
+    EXPECT_EQ(clipboard.held, st.clipboard) << name;
+  }
+  // Typing replaces a selection; a paste button pastes with the field unfocused.
+  type("xyz");
+  frame([&](Input& in) {
+    in.keyDown("Left Shift");
+    in.keyDown("Left");
+    in.keyUp("Left");
+    in.keyUp("Left Shift");
+  });
+  type("Q");
+  EXPECT_EQ(field()->text, "xyQ");
+  tap({0, -300});
+  clipboard.held = "\t12\n3";
+  field()->Paste();
+  EXPECT_EQ(field()->text, "xyQ123") << "control characters are dropped from a paste too";
+  eng->provide<Clipboard>(nullptr);
+}
+
 TEST_F(UiTextInputTest, TheLimitCountsCharactersAndTypedTextIsChecked) {
   load(fieldScene(R"(, "characterLimit": 4)"));
   tap({0, 0});

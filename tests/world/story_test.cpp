@@ -1,4 +1,4 @@
-// The eight stories compile with the story-script compiler.
+// The eight stories compile with the story-script compiler, every text in every language.
 #include <gtest/gtest.h>
 
 #include "tests/world/world_test_util.h"
@@ -18,14 +18,10 @@ TEST(Stories, AllEightCompile) {
                                             (dir.path() / (name + ".bin")).string() + "' --text '" +
                                             text.string() + "'");
     ASSERT_EQ(r.status, 0) << name << ": " << r.output;
-    // Every line of the text table carries both languages.
+    // Every name, line and choice in all 42 languages.
     nlohmann::json table = worldtest::ReadJson(text);
     ASSERT_TRUE(table.is_array() && table.size() > 5) << name;
-    for (size_t i = 1; i < table.size(); ++i) {
-      for (size_t c = 1; c < table[i].size(); ++c) {
-        EXPECT_FALSE(table[i][c].get<std::string>().empty()) << name << " row " << table[i][0];
-      }
-    }
+    for (const std::string& fault : worldtest::IncompleteLanguages(table)) ADD_FAILURE() << name << " " << fault;
   }
 }
 

@@ -1,5 +1,6 @@
 // The string sources: every id the game and the world table use exists in Japanese and
-// English, and the answer pages name the real solutions of the locks.
+// English, the merged tables hold every text in every language, and the answer pages name the
+// real solutions of the locks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,6 +82,27 @@ TEST(Strings, LanguagesHoldTheSameIds) {
       EXPECT_TRUE(en.contains(id)) << table << ": " << id << " only in ja";
     for (auto& [id, text] : en.items())
       EXPECT_TRUE(ja.contains(id)) << table << ": " << id << " only in en";
+  }
+}
+
+// The tables as the content build merges them: every id of "string" (the answer and hint pages'
+// ST_ANSWER* / ST_HINT* texts among them) and of "ServerString" in all 42 languages.
+TEST(Strings, EveryTableInEveryLanguage) {
+  const std::filesystem::path tool = worldtest::BinDir() / "wardrobe-stringtable";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "wardrobe-stringtable is not built";
+  worldtest::ScratchDir dir;
+  for (const std::string table : {"string", "ServerString"}) {
+    std::string sources;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "content/strings")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(table + ".", 0) == 0 && entry.path().extension() == ".json")
+        sources += " '" + entry.path().string() + "'";
+    }
+    const std::filesystem::path out = dir.path() / (table + ".json");
+    worldtest::RunResult r =
+        worldtest::Run(tool.string() + " --out '" + out.string() + "'" + sources);
+    ASSERT_EQ(r.status, 0) << table << ": " << r.output;
+    for (const std::string& fault : worldtest::IncompleteLanguages(ReadJson(out))) ADD_FAILURE() << table << " " << fault;
   }
 }
 

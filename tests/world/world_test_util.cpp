@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "src/state/language_columns.h"
+
 namespace worldtest {
 
 namespace {
@@ -33,6 +35,30 @@ std::string ReadText(const std::filesystem::path& path) {
 
 nlohmann::json ReadJson(const std::filesystem::path& path) {
   return nlohmann::json::parse(ReadText(path), nullptr, false, true);
+}
+
+std::vector<std::string> IncompleteLanguages(const nlohmann::json& table) {
+  std::vector<std::string> out;
+  if (!table.is_array() || table.size() < 2 || !table[0].is_array()) return {"not a table with rows"};
+  const nlohmann::json& header = table[0];
+  for (const LanguageColumn& lang : kLanguageColumns) {
+    size_t col = 0;
+    for (size_t c = 1; c < header.size(); ++c)
+      if (header[c] == lang.column) col = c;
+    size_t missing = 0;
+    std::string first;
+    for (size_t r = 1; r < table.size(); ++r) {
+      const nlohmann::json& row = table[r];
+      const bool has = col > 0 && col < row.size() && row[col].is_string() && !row[col].get<std::string>().empty();
+      if (has) continue;
+      if (missing++ == 0) first = row.empty() ? "?" : row[0].dump();
+    }
+    if (missing > 0) {
+      out.push_back(std::string(lang.code) + ": " + std::to_string(missing) + " of " +
+                    std::to_string(table.size() - 1) + " texts missing, first " + first);
+    }
+  }
+  return out;
 }
 
 ScratchDir::ScratchDir() {

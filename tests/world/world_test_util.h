@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace worldtest {
 
@@ -12,6 +13,11 @@ std::filesystem::path SourceDir();
 std::filesystem::path BinDir();
 std::string ReadText(const std::filesystem::path& path);
 nlohmann::json ReadJson(const std::filesystem::path& path);  // comments allowed
+
+// A string table as the game reads it (row 0 the header of language columns, then one row per
+// id): one line per game language that lacks its column or any text, naming how many texts and
+// the first id; empty when all 42 languages are complete.
+std::vector<std::string> IncompleteLanguages(const nlohmann::json& table);
 
 // A fresh empty folder for one test, removed when the object goes away.
 class ScratchDir {
