@@ -13,7 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/backend.h"
 #include "engine/render/render.h"
+#include "engine/render/render_device.h"
 
 #include "tests/support/picture_diff.h"
 #include "tests/support/temp_dir.h"
@@ -152,6 +154,41 @@ TEST_F(RendererCompare, WithoutAGpuTheWindowDrawsInSoftwareAndSaysSo) {
   ASSERT_EQ(window->width, soft->width);
   ASSERT_EQ(window->height, soft->height);
   EXPECT_LT(comparePictures(*window, *soft).meanChannel, 3.0);
+}
+
+// A render texture drawn on the GPU comes back into the texture's pixels the right way up
+// (texel rows count up from the bottom), with straight alpha: the memo pad's room copy and the
+// shared picture read them.
+TEST_F(RendererCompare, RenderTexturesDrawnOnTheGpuAreReadBackIntoTheirPixels) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  ::setenv("DISPLAY", display_->display().c_str(), 1);
+  engine::BackendConfig config;
+  config.width = 64;
+  config.height = 64;
+  auto window = engine::createWindowBackend(config);
+  ASSERT_TRUE(window.ok()) << window.error().message;
+  engine::RenderDevice* gpu = (*window)->renderDevice();
+  ASSERT_NE(gpu, nullptr) << "no GPU renderer under Mesa";
+  auto texture = engine::Texture::create(4, 4, engine::Color::rgba8(9, 9, 9, 9));
+  engine::DrawSurface* surface = gpu->begin(texture.get());
+  ASSERT_NE(surface, nullptr);
+  surface->clear(engine::Color::clear());
+  engine::Quad top;  // target rows 0 and 1: the upper half
+  top.rect = {0, 0, 4, 2};
+  top.color = engine::Color::rgba8(255, 0, 0);
+  surface->draw(top);
+  engine::Quad glass = top;  // half-covering green over the lower-left quarter
+  glass.rect = {0, 2, 2, 2};
+  glass.color = engine::Color::rgba8(0, 255, 0, 128);
+  surface->draw(glass);
+  gpu->end(texture.get());
+  EXPECT_EQ(texture->getPixel32(0, 3), engine::Color::rgba8(255, 0, 0).packed()) << "top row";
+  EXPECT_EQ(texture->getPixel32(3, 2), engine::Color::rgba8(255, 0, 0).packed());
+  EXPECT_EQ(texture->getPixel32(3, 0) >> 24, 0u) << "bottom right stays clear";
+  const uint32_t g = texture->getPixel32(0, 0);
+  EXPECT_EQ(g & 0xff, 0u);
+  EXPECT_NEAR(int((g >> 8) & 0xff), 255, 2) << "straight colour, not premultiplied";
+  EXPECT_NEAR(int(g >> 24), 128, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RendererCompare, ::testing::ValuesIn(kCases),
