@@ -126,6 +126,8 @@ void ConnectionLoop::run() {
   bool wound = false;  // the stop has closed the connections with no request begun
   while (true) {
     int n = epoll_wait(epoll_, events, 256, static_cast<int>(kSweepEvery.count()));
+    // Connections handed back first: an event may be the next request of one of them.
+    takeIncoming();
     for (int i = 0; i < n; ++i) {
       if (!events[i].data.ptr) {
         uint64_t count;
@@ -135,7 +137,6 @@ void ConnectionLoop::run() {
       auto* c = static_cast<Connection*>(events[i].data.ptr);
       if (!c->gone) step(*c);
     }
-    takeIncoming();
     auto now = SteadyClock::now();
     if (now - lastSweep >= kSweepEvery) {
       expire(now);
@@ -311,17 +312,26 @@ void ConnectionLoop::dispatch(Connection& c, size_t length, bool cut) {
   c.phase = Phase::Serving;
   watch(c, 0);
   Connection* p = &c;
-  hooks_.dispatch(std::move(r), [this, p](ServedReply reply) {
-    // The worker starts sending: the connection is its own until it is handed back, and the
-    // peer need not wait for the loop to wake before its reply leaves.
-    Served served{p, std::move(reply), 0, Wire::Io::Done};
-    served.io = p->wire->send(served.reply.bytes, served.sent);
-    {
-      std::lock_guard lock(mutex_);
-      served_.push_back(std::move(served));
-    }
-    wake();
-  });
+  hooks_.dispatch(std::move(r), [this, p](ServedReply reply) { handBack(*p, std::move(reply)); });
+}
+
+// On the worker: the connection is its own until it is handed back, so the peer need not wait
+// for the loop to wake before its reply leaves. A keep-alive reply sent whole wakes nobody:
+// the worker has the socket watched for the next request, and the loop takes the connection
+// back on its next turn, at the latest when that request's bytes arrive (or within a sweep).
+// A reply not sent whole, a connection to close and bytes already read still wake the loop.
+void ConnectionLoop::handBack(Connection& c, ServedReply reply) {
+  Served served{&c, std::move(reply), 0, Wire::Io::Done};
+  served.io = c.wire->send(served.reply.bytes, served.sent);
+  bool quiet = served.io == Wire::Io::Done && !served.reply.close && !c.mustClose && c.in.empty() &&
+               !c.wire->holdsInput() && !stopping_;
+  if (quiet) served.reply.bytes = {}, served.sent = 0;  // nothing left to send: free it now
+  {
+    std::lock_guard lock(mutex_);
+    if (quiet) watch(c, EPOLLIN);
+    served_.push_back(std::move(served));
+  }
+  if (!quiet) wake();
 }
 
 void ConnectionLoop::answer(Served& s) {

@@ -113,6 +113,7 @@ class ConnectionLoop {
   void readRequest(Connection& c);
   void parse(Connection& c);
   void dispatch(Connection& c, size_t length, bool cut);
+  void handBack(Connection& c, ServedReply reply);  // on the worker that served `c`
   void answer(Served& served);
   void flush(Connection& c);
   void drain(Connection& c);
@@ -137,7 +138,8 @@ class ConnectionLoop {
   std::atomic<bool> stopping_{false};
   SteadyClock::time_point stopBy_;
 
-  std::mutex mutex_;  // guards the two hand-over lists
+  // Guards the two hand-over lists, and a handed-back connection's watch set by its worker.
+  std::mutex mutex_;
   std::vector<int> incoming_;
   std::vector<Served> served_;
 
