@@ -75,8 +75,13 @@ class PeerSlots {
 class ConnectionLoop {
  public:
   struct Hooks {
-    // Runs on a worker thread; the loop sends what it answers.
-    std::function<void(GatheredRequest, std::function<void(ServedReply)> done)> dispatch;
+    // Runs `job` on a worker thread.
+    std::function<void(std::function<void()> job)> schedule;
+    // Answers a request, on the worker thread it runs on; the reply is sent from there.
+    std::function<ServedReply(const GatheredRequest&)> serve;
+    // No request is waiting for a worker, so one that has just answered may stay a moment
+    // for its connection's next request.
+    std::function<bool()> spareWorkers;
     // A request the loop refused itself, on the loop's thread.
     std::function<void(const std::string& requestLine, const std::string& peer, int status,
                        SteadyClock::time_point start)> refused;
@@ -113,7 +118,9 @@ class ConnectionLoop {
   void readRequest(Connection& c);
   void parse(Connection& c);
   void dispatch(Connection& c, size_t length, bool cut);
-  void handBack(Connection& c, ServedReply reply);  // on the worker that served `c`
+  void work(Connection& c, GatheredRequest r);  // on the worker that serves `c`
+  bool nextAtHand(Connection& c, GatheredRequest& r);
+  size_t wholeRequest(std::string& in) const;
   void answer(Served& served);
   void flush(Connection& c);
   void drain(Connection& c);
