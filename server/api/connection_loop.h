@@ -1,7 +1,8 @@
 // The connections of the server, read and written by a few event-loop threads rather than a
 // worker each: a request is gathered whole (head and body, under their caps and total
-// deadlines) before a worker sees it, and its reply is sent by the loop after the worker is
-// done. So slow, silent and idle peers hold a little memory and a descriptor, never a worker.
+// deadlines) before a worker sees it. The worker sends the reply and serves the connection's
+// next request too when it comes whole at once; otherwise the connection goes back to its
+// loop. So slow, silent and idle peers hold a little memory and a descriptor, never a worker.
 // At the connection limit the longest-idle connection (keep-alive, or never sent a byte) is
 // closed to make room; past the limit of bytes held for requests being read, the connection
 // whose read crossed it is answered 503.
