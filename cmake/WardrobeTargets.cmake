@@ -12,6 +12,12 @@ function(wardrobe_target_defaults target)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+  # The code a fuzz target calls must carry the coverage counters too, or libFuzzer sees only
+  # the target's own few edges and mutates blind.
+  if(WARDROBE_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # wardrobe_test(NAME name SOURCES ... LIBS ... [PROPERTIES ...]): one GoogleTest program per

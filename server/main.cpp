@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -23,11 +24,28 @@ constexpr const char* kUsage =
     "URL is sqlite:PATH or postgresql://...; `wardrobe-server serve --help` lists the settings,\n"
     "`wardrobe-server admin --help` the commands.\n";
 
+// Every open connection is a descriptor: the soft limit (often 1024) goes up to the hard one.
+void raiseDescriptorLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= files.rlim_max) return;
+  files.rlim_cur = files.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &files) != 0) engine::log::warn("cannot raise the descriptor limit");
+}
+
 int serve(const server::Settings& settings) {
   if (settings.db.empty()) {
     std::cerr << "serve needs --db URL\n";
     return 2;
   }
+  // SIGINT and SIGTERM end the server cleanly: workers finish their requests first. Blocked
+  // before any thread starts (the database writer, the connection loops, the workers), so
+  // that every thread inherits the mask and only the watcher below takes them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
   auto db = server::openDatabase(settings.db);
   if (!db) {
     engine::log::error(db.error().message);
@@ -46,6 +64,7 @@ int serve(const server::Settings& settings) {
       engine::log::warn(loaded.error().message, "; the ", protocol::kShopPackGroup, " pack is not served");
     }
   }
+  raiseDescriptorLimit();
   server::SessionPool pool(*db, static_cast<size_t>(settings.dbSessions));
   server::HttpServer http(settings, pool, std::move(pack));
   if (auto st = http.bind(); !st) {
@@ -53,13 +72,6 @@ int serve(const server::Settings& settings) {
     return 1;
   }
 
-  // SIGINT and SIGTERM end the server cleanly: workers finish their requests first.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
   std::thread watcher([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);

@@ -1,4 +1,5 @@
 -- wrk script for the shop service. Arguments after "--": ENDPOINT ACCOUNTS_FILE THREADS
+-- [OUTFIT_OFFSET] (where BuyOkigae starts in the 5,000 outfits, so runs buy different ones)
 -- ENDPOINT is a shop endpoint name ("GetData", "BuyOkigae", ...) or "GET" for a plain GET of
 -- the URL's path. ACCOUNTS_FILE holds one IdPass per line. A reply that is not HTTP 200 or
 -- that carries "ERROR_NO" counts as a failed request.
@@ -12,6 +13,7 @@ end
 function init(args)
   endpoint = args[1]
   nthreads = tonumber(args[3] or "1")
+  offset = tonumber(args[4] or "0")
   accounts = {}
   if args[2] and args[2] ~= "-" then
     for line in io.lines(args[2]) do
@@ -48,7 +50,7 @@ function request()
   end
   local body = form(account)
   if endpoint == "BuyOkigae" then
-    body = body .. "&Id=" .. (10000 + math.floor(g / n) % 5000)
+    body = body .. "&Id=" .. (10000 + (math.floor(g / n) + offset) % 5000)
   end
   return wrk.format("POST", path, {["Content-Type"] = "application/x-www-form-urlencoded"}, body)
 end

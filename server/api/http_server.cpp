@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -11,9 +12,11 @@
 #include "engine/core/log.h"
 #include "server/api/banner_service.h"
 #include "server/api/guarded_server.h"
+#include "server/api/metrics.h"
 #include "server/api/multipart.h"
 #include "server/api/request_log.h"
 #include "server/api/shop_service.h"
+#include "server/core/secrets.h"
 #include "src/net/protocol/protocol.h"
 
 namespace server {
@@ -38,8 +41,11 @@ bool endsWith(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-void sendReply(const Reply& reply, httplib::Response& res) {
+void sendReply(const Reply& reply, httplib::Response& res, Metrics& metrics) {
   t_note.errorNo = reply.errorNo;
+  if (reply.refusedBy) metrics.refused(reply.refusedBy);
+  if (reply.coinsGranted > 0) metrics.coinsGranted(reply.grantedFor, reply.coinsGranted);
+  if (reply.coinsSpent > 0) metrics.coinsSpent(reply.coinsSpent);
   res.status = 200;
   if (reply.retryAfter > 0) res.set_header("Retry-After", std::to_string(reply.retryAfter));
   if (reply.binary) {
@@ -104,37 +110,79 @@ std::string clientAddress(const Settings& s, const httplib::Request& req) {
   return req.remote_addr;
 }
 
-WireLimits wireLimits(const Settings& s) {
-  WireLimits l;
-  l.maxHeadBytes = static_cast<size_t>(s.maxHeaderBytes);
-  l.maxHeaders = static_cast<size_t>(s.maxHeaders);
+// Connections are capped below the descriptors the process may open, leaving room for the
+// database, the log and the listening socket.
+size_t connectionCap(const Settings& s) {
+  rlimit files{};
+  size_t cap = static_cast<size_t>(s.maxConnections);
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    size_t reserve = static_cast<size_t>(s.dbSessions) * 2 + 64;
+    size_t room = files.rlim_cur > reserve ? static_cast<size_t>(files.rlim_cur) - reserve : 16;
+    if (room < cap) {
+      engine::log::warn("--max-connections ", cap, " is more than the descriptor limit allows; using ", room);
+      cap = room;
+    }
+  }
+  return cap;
+}
+
+LoopLimits loopLimits(const Settings& s) {
+  LoopLimits l;
+  l.head.maxBytes = static_cast<size_t>(s.maxHeaderBytes);
+  l.head.maxHeaders = static_cast<size_t>(s.maxHeaders);
+  l.maxBody = static_cast<size_t>(s.maxBody);
   // Room for the framing of a chunked body around the cap; the decoded bytes are counted
   // against the cap itself as they arrive (see the body intake in setUp).
-  l.maxBodyBytes = static_cast<size_t>(s.maxBody) * 8 + 65536;
+  l.maxRawBody = static_cast<size_t>(s.maxBody) * 8 + 65536;
   l.headDeadline = std::chrono::seconds(s.readTimeout);
   l.bodyDeadline = std::chrono::seconds(s.bodyTimeout);
-  l.maxConnectionsPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
+  l.idle = std::chrono::seconds(s.keepAlive);
+  l.keepAliveRequests = static_cast<size_t>(std::max<int64_t>(s.keepAliveRequests, 1));
+  l.maxConnections = connectionCap(s);
+  l.maxHeldBytes = static_cast<size_t>(s.maxRequestMemory);
+  l.maxPerPeer = static_cast<size_t>(s.maxConnectionsPerAddress);
   l.uncappedPeer = s.trustedProxy;
   return l;
 }
 
-GuardedServer::Hooks wireHooks(const Settings& s) {
+double secondsSince(std::optional<SteadyClock::time_point> start) {
+  return start ? std::chrono::duration<double>(SteadyClock::now() - *start).count() : 0;
+}
+
+LogFormat logFormat(const Settings& s) { return s.logJson ? LogFormat::Json : LogFormat::Text; }
+
+GuardedServer::Hooks wireHooks(const Settings& s, Metrics& metrics) {
   GuardedServer::Hooks hooks;
-  hooks.begin = [](const Wire& wire) {
-    t_note = RequestNote{std::chrono::steady_clock::now(), 0, {}, wire.peer()};
+  hooks.begin = [](const std::string& peer, SteadyClock::time_point start) {
+    t_note = RequestNote{start, 0, {}, peer};
   };
-  if (s.logRequests) {
-    hooks.refused = [](const Wire& wire, int status) {
-      // "METHOD TARGET ..." as far as it came; the query stays out like on every other line.
-      std::string line = wire.requestLine();
-      size_t sp = line.find(' ');
-      std::string method = line.substr(0, sp);
-      std::string target = sp == std::string::npos ? "" : line.substr(sp + 1);
-      target = target.substr(0, target.find_first_of(" ?"));
-      logRequest(method, target, status, std::exchange(t_note, {}), wire.peer());
-    };
-  }
+  hooks.refused = [&s, &metrics](const std::string& line, const std::string& peer, int status,
+                                 SteadyClock::time_point start) {
+    RequestNote note{start, 0, {}, peer, "refused"};
+    metrics.request(note.endpoint, status, 0, secondsSince(note.start));
+    if (!s.logRequests) return;
+    // "METHOD TARGET ..." as far as it came; the query stays out like on every other line.
+    size_t sp = line.find(' ');
+    std::string method = line.substr(0, sp);
+    std::string target = sp == std::string::npos ? "" : line.substr(sp + 1);
+    target = target.substr(0, target.find_first_of(" ?"));
+    logRequest(logFormat(s), method, target, status, note, peer);
+  };
   return hooks;
+}
+
+// /metrics is off unless a peer list or a token is set; then only those may read it.
+bool mayReadMetrics(const Settings& s, const httplib::Request& req) {
+  std::string_view allowed = s.metricsAllow;
+  while (!allowed.empty()) {
+    size_t comma = allowed.find(',');
+    std::string_view entry = allowed.substr(0, comma);
+    size_t a = entry.find_first_not_of(' '), b = entry.find_last_not_of(' ');
+    if (a != std::string_view::npos && entry.substr(a, b - a + 1) == req.remote_addr) return true;
+    allowed = comma == std::string_view::npos ? std::string_view() : allowed.substr(comma + 1);
+  }
+  return !s.metricsToken.empty() && req.get_header_value_count("Authorization") == 1 &&
+         constantTimeEqual(req.get_header_value("Authorization"), "Bearer " + s.metricsToken);
 }
 
 }  // namespace
@@ -143,7 +191,7 @@ HttpServer::HttpServer(const Settings& settings, SessionPool& pool, std::optiona
     : settings_(settings), pool_(pool), pack_(std::move(pack)) {
   bool tls = !settings.tlsCert.empty();
   http_ = std::make_unique<GuardedServer>(
-      wireLimits(settings), wireHooks(settings), tls,
+      loopLimits(settings), static_cast<size_t>(settings.threads), wireHooks(settings, metrics_), tls,
       tls ? makeTlsContext(settings.tlsCert, settings.tlsKey) : TlsContext{});
   setUp();
 }
@@ -152,14 +200,6 @@ HttpServer::~HttpServer() = default;
 
 void HttpServer::setUp() {
   httplib::Server& h = *http_;
-  size_t threads = static_cast<size_t>(settings_.threads);
-  h.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  // Without TCP_NODELAY a keep-alive reply waits on the peer's delayed ACK (about 40 ms).
-  h.set_tcp_nodelay(true);
-  h.set_keep_alive_max_count(static_cast<size_t>(settings_.keepAliveRequests));
-  h.set_keep_alive_timeout(settings_.keepAlive);
-  h.set_read_timeout(settings_.readTimeout, 0);
-  h.set_write_timeout(10, 0);
   h.set_payload_max_length(static_cast<size_t>(settings_.maxBody));
 
   // The library would parse form bodies itself (multipart parts unbounded in number); the
@@ -179,25 +219,38 @@ void HttpServer::setUp() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  if (settings_.logRequests) {
-    // The path only: the query of the banner service holds nothing secret, but form bodies
-    // (ids, passwords, passes) are never logged.
-    h.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      RequestNote note = std::exchange(t_note, {});
-      logRequest(req.method, req.path, res.status, note,
-                 req.remote_addr.empty() ? note.peer : req.remote_addr);
-    });
-  }
+  // The path only: the query of the banner service holds nothing secret, but form bodies
+  // (ids, passwords, passes) are never logged.
+  h.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    RequestNote note = std::exchange(t_note, {});
+    metrics_.request(note.endpoint, res.status, note.errorNo, secondsSince(note.start));
+    if (!settings_.logRequests) return;
+    logRequest(logFormat(settings_), req.method, req.path, res.status, note,
+               req.remote_addr.empty() ? note.peer : req.remote_addr);
+  });
 
   h.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) res.set_content(std::to_string(res.status), "text/plain");
   });
 
   h.Get("/healthz", [](const httplib::Request&, httplib::Response& res) {
+    t_note.endpoint = "healthz";
     res.set_content("ok", "text/plain");
   });
 
+  h.Get("/metrics", [this](const httplib::Request& req, httplib::Response& res) {
+    t_note.endpoint = "metrics";
+    if (settings_.metricsAllow.empty() && settings_.metricsToken.empty()) {
+      res.status = 404;
+    } else if (!mayReadMetrics(settings_, req)) {
+      res.status = 403;
+    } else {
+      res.set_content(metrics_.render(pool_.stats()), "text/plain; version=0.0.4");
+    }
+  });
+
   auto content = [this](const httplib::Request& req, httplib::Response& res) {
+    t_note.endpoint = "content";
     std::string rest = req.path.substr(std::strlen(kContentPrefix));
     size_t slash = rest.find('/');
     if (!pack_ || slash == std::string::npos || rest.substr(0, slash) != pack_->group()) {
@@ -215,13 +268,14 @@ void HttpServer::setUp() {
   };
 
   auto banner = [this](const httplib::Request& req, httplib::Response& res) {
+    t_note.endpoint = "banner";
     std::string name = req.path.substr(std::strlen(kBannerPrefix));
     if (name.empty()) {
       Reply reply;
       answerBanner(pool_, {req.get_param_value("TYPE"), req.get_param_value("ID"),
                            req.get_param_value("LANG")},
                    reply);
-      return sendReply(reply, res);
+      return sendReply(reply, res, metrics_);
     }
     bool failed = false;
     auto pic = bannerImage(pool_, name, failed);
@@ -234,6 +288,7 @@ void HttpServer::setUp() {
     if (startsWith(p, kBannerPrefix)) return banner(req, res);
     if (startsWith(p, kTitleBannerPrefix) && endsWith(p, ".jpg")) {
       size_t from = kTitleBannerPrefix.size();
+      t_note.endpoint = "title_banner";
       bool failed = false;
       auto pic = titleBannerImage(pool_, p.substr(from, p.size() - from - 4), failed);
       return sendPicture(pic, failed, res);
@@ -254,15 +309,16 @@ void HttpServer::setUp() {
     auto form = readForm(req);
     if (!form) {
       reply.fail(RESULT_ERROR_NO_ARGUMENT);
-      return sendReply(reply, res);
+      return sendReply(reply, res, metrics_);
     }
-    ShopCall call{endpoint, *form, clientAddress(settings_, req), {}};
+    ShopCall call{endpoint, *form, clientAddress(settings_, req), {}, {}};
     if (!handleShopCall(settings_, pool_, call, reply)) {
       res.status = 404;
       return;
     }
     t_note.user = call.logUser;
-    sendReply(reply, res);
+    t_note.endpoint = call.known;
+    sendReply(reply, res, metrics_);
   };
 
   // Every method with a body takes it through here, so the cap holds for each framing: a
@@ -323,7 +379,10 @@ engine::Status HttpServer::bind() {
   return engine::Status::success();
 }
 
-void HttpServer::run() { http_->listen_after_bind(); }
+void HttpServer::run() {
+  http_->listen_after_bind();
+  http_->finish();
+}
 
 void HttpServer::stop() { http_->stop(); }
 

@@ -9,14 +9,13 @@
 
 #include "engine/core/result.h"
 #include "server/api/content_pack.h"
+#include "server/api/metrics.h"
 #include "server/core/settings.h"
 #include "server/store/pool.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
+
+class GuardedServer;
 
 class HttpServer {
  public:
@@ -36,7 +35,8 @@ class HttpServer {
   const Settings& settings_;
   SessionPool& pool_;
   std::optional<ContentPack> pack_;
-  std::unique_ptr<httplib::Server> http_;
+  Metrics metrics_;
+  std::unique_ptr<GuardedServer> http_;
   int port_ = 0;
 };
 

@@ -18,6 +18,11 @@ struct Reply {
   std::string bytes;
   int errorNo = RESULT_ERROR_NO_NON;
   int64_t retryAfter = 0;  // seconds, sent as Retry-After beside a rate-limit refusal
+  // What the call did, for the metrics: the limit that refused it, the coins it moved.
+  const char* refusedBy = nullptr;  // "create", "login", "code"
+  int64_t coinsSpent = 0;
+  int64_t coinsGranted = 0;
+  const char* grantedFor = nullptr;  // "code", "goal"
 
   void fail(TEV_RESULT_ERROR_NO no) {
     errorNo = no;

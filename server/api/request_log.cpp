@@ -1,5 +1,10 @@
 #include "server/api/request_log.h"
 
+#include <unistd.h>
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 
 namespace server {
@@ -21,14 +26,25 @@ std::string escapeLogField(std::string_view field) {
   return out;
 }
 
-void logRequest(std::string_view method, std::string_view path, int status,
+void logRequest(LogFormat format, std::string_view method, std::string_view path, int status,
                 const RequestNote& note, std::string_view peer) {
-  std::string took = "-";
+  std::optional<double> ms;
   if (note.start) {
-    auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                        *note.start).count();
-    took = engine::log::concat(static_cast<int>(ms * 1000) / 1000.0, "ms");
+    ms = static_cast<int>(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                    *note.start).count() * 1000) / 1000.0;
   }
+  if (format == LogFormat::Json) {
+    nlohmann::json line = {{"time", std::time(nullptr)}, {"method", escapeLogField(method)},
+                           {"path", escapeLogField(path)}, {"status", status},
+                           {"error_no", note.errorNo}, {"peer", escapeLogField(peer)}};
+    if (!note.user.empty()) line["user"] = escapeLogField(note.user);
+    line["ms"] = ms ? nlohmann::json(*ms) : nlohmann::json();
+    // One write, so lines of parallel requests never interleave.
+    std::string text = line.dump() + "\n";
+    (void)!::write(2, text.data(), text.size());
+    return;
+  }
+  std::string took = ms ? engine::log::concat(*ms, "ms") : "-";
   engine::log::info(method.empty() ? "-" : escapeLogField(method), " ",
                     path.empty() ? "-" : escapeLogField(path), " ", status, " err=", note.errorNo,
                     note.user.empty() ? "" : " user=", escapeLogField(note.user), " peer=",

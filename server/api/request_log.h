@@ -17,12 +17,18 @@ struct RequestNote {
   int errorNo = 0;
   std::string user;  // the masked user id, when the call named one
   std::string peer;  // the connection's peer, for a request refused before it was parsed
+  std::string_view endpoint = "other";  // the name the metrics count it under (static text)
 };
 
 // Bytes outside printable ASCII, the space and the backslash as \xNN.
 std::string escapeLogField(std::string_view field);
 
-void logRequest(std::string_view method, std::string_view path, int status,
+// Text: "METHOD PATH STATUS err=N [user=...] peer=ADDR TIMEms" after the log's prefix. JSON:
+// one object per line and nothing else, for log collectors: {"time", "method", "path",
+// "status", "error_no", "user", "peer", "ms"} (fields escaped as in text first).
+enum class LogFormat { Text, Json };
+
+void logRequest(LogFormat format, std::string_view method, std::string_view path, int status,
                 const RequestNote& note, std::string_view peer);
 
 }  // namespace server

@@ -67,6 +67,7 @@ void loginCall(Call& c) {
   if (!gate.value().open) {
     c.out.fail(RESULT_ERROR_NO_SERVER);
     c.out.retryAfter = gate.value().retryAfter;
+    c.out.refusedBy = "login";
     return;
   }
   auto pass = login(c.db, id->id, id->secret, c.settings.passTtl);
@@ -111,6 +112,8 @@ void progressCode(Call& c, const protocol::Progress& p) {
   }
   j["okNum"] = 1;
   j["getCoin"] = r.granted;
+  c.out.coinsGranted = r.granted;
+  c.out.grantedFor = "goal";
 }
 
 void codeCall(Call& c) {
@@ -131,6 +134,8 @@ void codeCall(Call& c) {
                 {"codeNum", 0},
                 {"okNum", r.status == RedeemStatus::Unknown ? 0 : 1},
                 {"getCoin", r.granted}};
+  c.out.coinsGranted = r.granted;
+  c.out.grantedFor = "code";
 }
 
 void setMailCall(Call& c) {
@@ -189,7 +194,10 @@ void buyOkigae(Call& c) {
   auto& b = bought.value();
   switch (b.status) {
     case BuyStatus::NotForSale: return c.out.fail(RESULT_ERROR_NO_ARGUMENT);
-    case BuyStatus::Bought: c.out.json = {{"coin", b.coins}, {"useCoin", b.price}}; break;
+    case BuyStatus::Bought:
+      c.out.json = {{"coin", b.coins}, {"useCoin", b.price}};
+      c.out.coinsSpent = b.price;
+      break;
     // Owned already: nothing charged, and "useCoin" 0 so the game marks it owned.
     case BuyStatus::AlreadyOwned:
       c.out.json = {{"coin", b.coins}, {"useCoin", 0}, {"owned", 1}};
@@ -242,6 +250,7 @@ bool withinLimit(Call& c, const Endpoint& e, const std::string& scope, int64_t m
   if (c.failed(hits)) return false;
   if (hits.value() > max) {
     c.out.fail(RESULT_ERROR_NO_SERVER);
+    c.out.refusedBy = e.limit == Limit::Create ? "create" : "code";
     return false;
   }
   return true;
@@ -264,6 +273,7 @@ bool handleShopCall(const Settings& settings, SessionPool& pool, ShopCall& in, R
     if (candidate.name == in.endpoint) e = &candidate;
   }
   if (!e) return false;
+  in.known = e->name;
 
   const std::string* version = in.form.text(protocol::field::kVersion);
   const std::string* app = in.form.text(protocol::field::kApp);

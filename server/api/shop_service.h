@@ -19,6 +19,7 @@ struct ShopCall {
   const Form& form;
   std::string peer;           // client address, for rate limits
   std::string logUser;        // set by the service: the masked user id, for the request log
+  std::string_view known;     // set by the service: the endpoint's own name (static text)
 };
 
 // Answers one call; false when the endpoint does not exist.

@@ -40,7 +40,7 @@ const std::vector<Option>& options() {
        [](Settings& s, const std::string& v) { return setInt(s.app, v, 0); }},
       {"game-version", "the game version \"Version\" answers (1)",
        [](Settings& s, const std::string& v) { return setInt(s.gameVersion, v, 0); }},
-      {"threads", "worker threads (128); one per open keep-alive connection",
+      {"threads", "worker threads running whole requests (128); open connections hold none",
        [](Settings& s, const std::string& v) { return setInt(s.threads, v, 1); }},
       {"db-sessions", "database connections shared by the workers (32)",
        [](Settings& s, const std::string& v) { return setInt(s.dbSessions, v, 1); }},
@@ -53,6 +53,14 @@ const std::vector<Option>& options() {
       {"max-connections-per-address",
        "connections served at once for one client address, 0 for no cap (32)",
        [](Settings& s, const std::string& v) { return setInt(s.maxConnectionsPerAddress, v, 0); }},
+      {"max-connections",
+       "open connections over all clients (10000); past it the longest idle one is closed, "
+       "and with none idle a new one gets 503",
+       [](Settings& s, const std::string& v) { return setInt(s.maxConnections, v, 16); }},
+      {"max-request-memory",
+       "bytes held for requests still being read, over all connections (268435456); the "
+       "connection whose read goes past it gets 503",
+       [](Settings& s, const std::string& v) { return setInt(s.maxRequestMemory, v, 65536); }},
       {"keep-alive", "seconds an idle keep-alive connection is kept (30)",
        [](Settings& s, const std::string& v) { return setInt(s.keepAlive, v, 0); }},
       {"keep-alive-requests", "requests served on one connection (100000)",
@@ -81,6 +89,17 @@ const std::vector<Option>& options() {
          s.logRequests = v == "1";
          return true;
        }},
+      {"log-format", "request log lines as text or json, one object per line (text)",
+       [](Settings& s, const std::string& v) {
+         if (v != "text" && v != "json") return false;
+         s.logJson = v == "json";
+         return true;
+       }},
+      {"metrics-allow", "comma-separated peer addresses that may read /metrics",
+       [](Settings& s, const std::string& v) { s.metricsAllow = v; return true; }},
+      {"metrics-token",
+       "a bearer token that may read /metrics from anywhere (better given in the environment)",
+       [](Settings& s, const std::string& v) { s.metricsToken = v; return true; }},
   };
   return table;
 }

@@ -19,11 +19,13 @@ struct Settings {
   int64_t passTtl = 3600;     // seconds a one-time pass stays valid
   int64_t app = 17;           // the "app" number the game sends
   int64_t gameVersion = 1;    // answered by "Version"
-  int64_t threads = 128;      // worker threads; each keep-alive connection holds one while open
+  int64_t threads = 128;      // worker threads running whole requests
   int64_t dbSessions = 32;    // database connections shared by the workers
   int64_t maxBody = 262144;   // request body limit in bytes
   int64_t maxHeaderBytes = 16384;  // request line and headers together
   int64_t maxHeaders = 64;
+  int64_t maxConnections = 10000;  // open at once; the longest idle make room for new ones
+  int64_t maxRequestMemory = 256 << 20;  // bytes of requests being read, all connections together
   int64_t maxConnectionsPerAddress = 32;  // served at once; the trusted proxy has no cap
   int64_t keepAlive = 30;     // seconds an idle keep-alive connection is kept
   int64_t keepAliveRequests = 100000;
@@ -36,6 +38,11 @@ struct Settings {
   int64_t limitCode = 30;     // "Code" per address per window, and per account
   std::string trustedProxy;   // peer whose X-Forwarded-For names the client
   bool logRequests = true;
+  bool logJson = false;       // request log lines as JSON objects
+  // Who may read /metrics: peers listed here (comma-separated), or a request carrying
+  // "Authorization: Bearer <token>"; with neither set /metrics is off (404).
+  std::string metricsAllow;
+  std::string metricsToken;
 };
 
 // Reads the flags in args (everything after the subcommand) and the environment; arguments

@@ -46,6 +46,10 @@ struct Statement {
   std::vector<Value> params;
 };
 
+class Session;
+// The work of one write transaction: its statements on the session it is given.
+using WriteUnit = std::function<DbResult<bool>(Session&)>;
+
 // One session with the database. Not thread-safe: a session serves one request at a time.
 class Session {
  public:
@@ -60,10 +64,11 @@ class Session {
   }
   // Runs a script of several statements without parameters (migrations).
   virtual DbResult<Rows> script(std::string_view sql) = 0;
-  // A write transaction that is serializable against every other one touching the same rows.
-  virtual DbResult<Rows> beginWrite() = 0;
-  virtual DbResult<Rows> commit() = 0;
-  virtual void rollback() = 0;
+  // Runs `unit` as a write transaction, serializable against every other one touching the
+  // same rows, and returns once it is committed (durably) or rolled back with the unit's or
+  // the commit's error. The unit may run on another session than this one (SQLite's one
+  // writer), so it uses only the session it is handed.
+  virtual DbResult<bool> runWrite(const WriteUnit& unit) = 0;
   // Appended to a SELECT that reads a row about to be changed, so that it is locked until the
   // end of the transaction ("" where the engine locks the whole database for a writer).
   virtual const char* lockClause() const = 0;

@@ -1,5 +1,7 @@
 #include "server/store/pool.h"
 
+#include <chrono>
+
 namespace server {
 
 SessionPool::SessionPool(std::shared_ptr<Database> db, size_t maxSessions)
@@ -12,7 +14,13 @@ SessionPool::Lease::~Lease() {
 SessionPool::Lease SessionPool::acquire() {
   {
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
+    auto available = [&] { return !idle_.empty() || open_ < max_; };
+    if (!available()) {
+      auto since = std::chrono::steady_clock::now();
+      freed_.wait(lock, available);
+      ++waits_;
+      waitSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    }
     if (!idle_.empty()) {
       auto s = std::move(idle_.back());
       idle_.pop_back();
@@ -28,6 +36,11 @@ SessionPool::Lease SessionPool::acquire() {
     freed_.notify_one();
   }
   return Lease(this, std::move(s));
+}
+
+SessionPool::Stats SessionPool::stats() {
+  std::lock_guard lock(mutex_);
+  return {max_, open_, open_ - idle_.size(), waits_, waitSeconds_};
 }
 
 void SessionPool::giveBack(std::unique_ptr<Session> s) {

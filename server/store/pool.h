@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,12 +34,21 @@ class SessionPool {
   Lease acquire();
   Database& database() { return *db_; }
 
+  struct Stats {
+    size_t max = 0, open = 0, inUse = 0;
+    uint64_t waits = 0;       // acquisitions that found every session lent out
+    double waitSeconds = 0;   // time they spent waiting
+  };
+  Stats stats();
+
  private:
   void giveBack(std::unique_ptr<Session> s);
 
   std::shared_ptr<Database> db_;
   size_t max_;
   size_t open_ = 0;
+  uint64_t waits_ = 0;
+  double waitSeconds_ = 0;
   std::vector<std::unique_ptr<Session>> idle_;
   std::mutex mutex_;
   std::condition_variable freed_;

@@ -1,5 +1,6 @@
 #include "src/state/state_json.h"
 
+#include <cstring>
 #include <limits>
 
 #include "src/state/flag_id.h"
@@ -34,7 +35,10 @@ json progressFlagsToJson(std::span<const uint8_t> flags) {
 json setBitsToJson(std::span<const uint8_t> flags) {
   json out = json::array();
   for (size_t i = 0; i < flags.size(); ++i) {
-    if (flags[i] == 0) continue;
+    // Eight bytes at a time over the runs of clear flags that fill most of a save's million.
+    uint64_t word = 0;
+    while (i + 8 <= flags.size() && (std::memcpy(&word, flags.data() + i, 8), word == 0)) i += 8;
+    if (i >= flags.size() || flags[i] == 0) continue;
     for (int b = 0; b < 8; ++b)
       if ((flags[i] >> b) & 1) out.push_back(static_cast<int>(i * 8) + b);
   }

@@ -100,6 +100,20 @@ TEST_P(FramingTest, ChunkedBodiesWithinTheCapAreServedAndKeepTheConnection) {
   EXPECT_EQ(db_->column("SELECT count(*) FROM accounts"), std::vector<std::string>{"2"});
 }
 
+TEST_P(FramingTest, ExpectContinueIsAnsweredOnceBeforeTheBody) {
+  std::string body = "version=1&app=17";
+  RawConnection c(server_->port());
+  ASSERT_TRUE(c.send("POST /Marble00/Shop/Version.php HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n"));
+  EXPECT_EQ(c.receive(0.5), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(c.send(body));
+  std::string reply = c.receive(0.5);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  EXPECT_NE(reply.find("\"GameVersion\":1"), std::string::npos) << reply;
+  EXPECT_EQ(reply.find("100 Continue"), std::string::npos) << reply;
+}
+
 TEST_P(FramingTest, ChunkedMultipartSaveWithBulkBesideItIsRefusedAndNotStored) {
   Account a = client_->newAccount();
   std::string save(125121, 's');
@@ -132,6 +146,15 @@ TEST_P(FramingTest, TlsConnectionsGetTheSameCaps) {
   EXPECT_EQ(nlohmann::json::parse(version->body)["GameVersion"], 1);
   httplib::Headers many;
   for (int i = 0; i < 100; ++i) many.emplace("X-" + std::to_string(i), "v");
+  // A cloud save is larger than one read: the whole body arrives through the TLS session.
+  Account a = ShopClient(server_->port()).newAccount();
+  auto saved = c.Post("/Marble00/Shop/ServerSave.php",
+                      httplib::MultipartFormDataItems{{"version", "1", "", ""}, {"app", "17", "", ""},
+                                                      {"IdPass", a.onePass, "", ""},
+                                                      {"file", std::string(125121, 's'), "save", "application/octet-stream"}});
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->status, 200);
+  EXPECT_EQ(saved->body, "{}");
   auto refused = c.Get("/healthz", many);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 431);

@@ -1,4 +1,9 @@
 // Running the server: several processes over one database, rate limits, the command line.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <thread>
+
 #include "tests/server/server_harness.h"
 
 namespace servertest {
@@ -118,6 +123,27 @@ TEST_P(OperationTest, AnAccountsWaitsGrowWithEachWrongLogin) {
   // address it is not.
   EXPECT_EQ(loginFrom(s->port(), "203.0.113.1", owner.loginId).errorNo, 500);
   EXPECT_EQ(loginFrom(s->port(), "198.51.100.4", owner.loginId).errorNo, 0);
+}
+
+TEST_P(OperationTest, SigtermLetsTheRequestInFlightFinishThenExits) {
+  auto s = startServer();
+  Account a = ShopClient(s->port()).newAccount();
+  std::string body = "version=1&app=17&IdPass=" + a.onePass + "&Mail=stop%40example.org";
+  RawConnection c(s->port());
+  ASSERT_TRUE(c.send("POST /Marble00/Shop/SetMail.php HTTP/1.1\r\nHost: x\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 20)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(s->pid(), SIGTERM), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(c.send(body.substr(20)));
+  std::string reply = c.receive(5);
+  EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+  EXPECT_EQ(db_->column("SELECT mail FROM accounts WHERE id = " + std::to_string(a.userId)),
+            std::vector<std::string>{"stop@example.org"});
+  int status = s->awaitExit(5);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_NE(s->log().find("stopping on signal 15"), std::string::npos) << s->log();
 }
 
 TEST_P(OperationTest, CommandLine) {

@@ -1,5 +1,6 @@
-// What one peer may hold: total deadlines for a request's head and body that a trickle of
-// bytes does not reset, and a cap on the connections of one address.
+// What peers may hold: total deadlines for a request's head and body that a trickle of bytes
+// does not reset, a cap on the connections of one address, and idle connections making room
+// for new ones at the connection limit.
 #include <thread>
 
 #include "tests/server/server_harness.h"
@@ -63,6 +64,44 @@ TEST_P(PeerLimitsTest, TheTrustedProxyHasNoConnectionCap) {
   std::this_thread::sleep_for(milliseconds(300));
   Answer second = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5);
   EXPECT_EQ(replyStatus(second), 200) << second.reply;
+}
+
+TEST_P(PeerLimitsTest, BodiesBeingReadAreHeldWithinTheMemoryLimit) {
+  auto s = startServer({"--max-request-memory", "1048576"});
+  // Eight bodies of 200,000 declared bytes, each sent three quarters and held there: 1.2 MB.
+  std::string head = "POST /Marble00/Shop/CreateUser.php HTTP/1.1\r\nHost: x\r\n"
+                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 200000\r\n\r\n";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  int refused = 0;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(std::make_unique<RawConnection>(s->port()));
+    held.back()->send(head + std::string(150000, 'a'));
+    std::string reply = held.back()->receive(0.3);
+    if (reply.rfind("HTTP/1.1 503", 0) == 0) ++refused;
+  }
+  EXPECT_GE(refused, 1) << "1.2 MB held against a limit of 1 MB";
+  Answer health = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5);
+  EXPECT_EQ(replyStatus(health), 200) << health.reply;
+  EXPECT_TRUE(db_->column("SELECT id FROM accounts").empty());
+}
+
+TEST_P(PeerLimitsTest, IdleConnectionsMakeRoomAtTheConnectionLimit) {
+  auto s = startServer({"--max-connections", "16"});
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  // Twice the limit, each idle after one request on it: the oldest are closed to make room.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 32; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(s->port()));
+    ASSERT_TRUE(idle.back()->send(health));
+    EXPECT_EQ(idle.back()->receive(0.1).rfind("HTTP/1.1 200", 0), 0u) << i;
+  }
+  Answer fresh = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 5);
+  EXPECT_EQ(replyStatus(fresh), 200) << fresh.reply;
+  idle.front()->receive(0.5);
+  EXPECT_TRUE(idle.front()->closedBy()) << "the longest idle connection is still open";
+  ASSERT_TRUE(idle.back()->send(health));
+  EXPECT_EQ(idle.back()->receive(0.1).rfind("HTTP/1.1 200", 0), 0u);
+  EXPECT_FALSE(idle.back()->closedBy());
 }
 
 }  // namespace

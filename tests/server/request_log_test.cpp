@@ -1,4 +1,7 @@
 // The request log under hostile input: fields are escaped and every line is its own request's.
+#include <sstream>
+#include <thread>
+
 #include "tests/server/server_harness.h"
 
 namespace servertest {
@@ -34,6 +37,37 @@ TEST_P(RequestLogTest, RequestFieldsCannotForgeLinesOrFields) {
     EXPECT_EQ(lines[i].find('\0'), std::string::npos);
     EXPECT_EQ(lines[i].find('\r'), std::string::npos);
   }
+}
+
+TEST_P(RequestLogTest, JsonLinesAreOneObjectEachWithNoSecrets) {
+  auto s = startServer({"--log-format", "json"});
+  RawConnection c(s->port());
+  ASSERT_TRUE(c.send(getRequest("/a%0a%22%7d%00tail")));
+  c.receive(10);
+  ShopClient client(s->port());
+  Account a = client.newAccount();
+  std::vector<nlohmann::json> lines;
+  for (int i = 0; i < 100 && lines.size() < 3; ++i) {
+    lines.clear();
+    std::istringstream in(s->log());
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] != '{') continue;
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      EXPECT_FALSE(j.is_discarded()) << line;
+      if (!j.is_discarded()) lines.push_back(j);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(lines.size(), 3u) << s->log();  // the GET, CreateUser and Login
+  EXPECT_EQ(lines[0]["path"], "/a\\x0a\"}\\x00tail");
+  EXPECT_EQ(lines[0]["status"], 404);
+  EXPECT_EQ(lines[2]["path"], "/Marble00/Shop/Login.php");
+  EXPECT_EQ(lines[2]["peer"], "127.0.0.1");
+  EXPECT_EQ(lines[2]["error_no"], 0);
+  EXPECT_TRUE(lines[2]["ms"].is_number());
+  std::string log = s->log();
+  EXPECT_EQ(log.find(a.loginId.substr(16)), std::string::npos) << "the password reached the log";
+  EXPECT_EQ(log.find(a.onePass.substr(16)), std::string::npos) << "the pass reached the log";
 }
 
 TEST_P(RequestLogTest, MalformedRequestLineCarriesNothingOfThePreviousRequest) {

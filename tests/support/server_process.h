@@ -104,6 +104,18 @@ class ServerProcess {
 
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
+  // Waits up to `seconds` for the process to end by itself; its wait status, -1 if it did not.
+  int awaitExit(double seconds) {
+    int status = 0;
+    for (int i = 0; pid_ > 0 && i < seconds * 20; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   // Everything the server has written to standard error so far.
   std::string log() const {

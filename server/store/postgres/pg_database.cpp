@@ -89,15 +89,30 @@ class PgSession final : public Session {
   // Read committed, with every money-moving transaction locking the rows it changes
   // (SELECT ... FOR UPDATE) in one fixed order: the account first, then a code. Serialization
   // failures and deadlocks, which stricter engines may still raise, are retried.
-  DbResult<Rows> beginWrite() override { return script("BEGIN ISOLATION LEVEL READ COMMITTED"); }
-  DbResult<Rows> commit() override { return script("COMMIT"); }
-  void rollback() override {
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  DbResult<bool> runWrite(const WriteUnit& unit) override {
+    auto begun = script("BEGIN ISOLATION LEVEL READ COMMITTED");
+    if (!begun.ok()) {
+      rollback();
+      return std::move(begun).error();
+    }
+    if (auto done = unit(*this); !done.ok()) {
+      rollback();
+      return done;
+    }
+    if (auto committed = script("COMMIT"); !committed.ok()) {
+      rollback();
+      return std::move(committed).error();
+    }
+    return true;
   }
   const char* lockClause() const override { return " FOR UPDATE"; }
   bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
  private:
+  void rollback() {
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+
   // Parameters in libpq's arrays: integers and texts as text, blobs as binary.
   struct Params {
     explicit Params(const std::vector<Value>& params)

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace server {
@@ -25,19 +29,20 @@ bool isWrite(std::string_view sql) {
   return false;
 }
 
-// Writers of one process queue on this lock instead of in SQLite's busy handler, which sleeps
-// in coarse steps and lets latecomers overtake; other processes still meet the file lock.
+class Writer;
+
+// A connection of the file. Its reads run on it; its writes go to the process's one writer
+// (below), unless it is that writer's own connection.
 class SqliteSession final : public Session {
  public:
-  SqliteSession(sqlite3* db, std::mutex* writer) : db_(db), writer_(writer) {}
+  SqliteSession(sqlite3* db, Writer* writer) : db_(db), writer_(writer) {}
   ~SqliteSession() override {
     for (auto& [sql, st] : statements_) sqlite3_finalize(st);
     sqlite3_close_v2(db_);
   }
 
-  DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) override {
-    std::unique_lock<std::mutex> alone;
-    if (!writeLock_.owns_lock() && isWrite(sql)) alone = std::unique_lock(*writer_);
+  DbResult<Rows> query(std::string_view sql, const std::vector<Value>& params) override;
+  DbResult<Rows> run(std::string_view sql, const std::vector<Value>& params) {
     sqlite3_stmt* st = nullptr;
     std::string key(sql);
     if (auto it = statements_.find(key); it != statements_.end()) {
@@ -116,47 +121,147 @@ class SqliteSession final : public Session {
     return Rows{};
   }
 
-  // A write transaction is synced to disk at its commit (synchronous=FULL). Single statements
-  // outside one run at NORMAL, which in WAL mode keeps the file sound but may lose the last
-  // commits in a power cut: that is kept for bookkeeping (one-time passes, rate counters),
-  // while coins, purchases and saves always run in write transactions.
-  DbResult<Rows> beginWrite() override {
-    writeLock_ = std::unique_lock(*writer_);
-    (void)script("PRAGMA synchronous=FULL");
-    auto r = script("BEGIN IMMEDIATE");
-    if (!r.ok()) endWrite();
-    return r;
-  }
-  DbResult<Rows> commit() override {
-    auto r = script("COMMIT");
-    if (r.ok()) endWrite();
-    return r;
-  }
-  void rollback() override {
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    endWrite();
-  }
+  DbResult<bool> runWrite(const WriteUnit& unit) override;
   const char* lockClause() const override { return ""; }
   bool healthy() const override { return true; }
+  bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
 
  private:
-  void endWrite() {
-    if (!writeLock_.owns_lock()) return;
-    (void)script("PRAGMA synchronous=NORMAL");
-    writeLock_.unlock();
-  }
-
   sqlite3* db_;
-  std::mutex* writer_;
-  std::unique_lock<std::mutex> writeLock_;
+  Writer* writer_;  // null on the writer's own connection
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
+
+// The one writer of the file in this process: a thread with a connection of its own that takes
+// the queued write units in batches, each unit in a savepoint of one transaction, and commits
+// the batch with one sync (synchronous=FULL) before any of its callers is answered. So writers
+// queue in order instead of retrying against each other, and a busy moment costs one disk
+// sync per batch rather than per purchase. Other processes still meet the file lock, which
+// SQLite's busy handler waits for.
+class Writer {
+ public:
+  explicit Writer(std::unique_ptr<SqliteSession> session)
+      : session_(std::move(session)), thread_([this] { loop(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+  }
+
+  DbResult<bool> run(const WriteUnit& unit) {
+    Job job{&unit, std::nullopt};
+    std::unique_lock lock(mutex_);
+    queue_.push_back(&job);
+    work_.notify_one();
+    done_.wait(lock, [&] { return job.result.has_value(); });
+    return std::move(*job.result);
+  }
+
+ private:
+  struct Job {
+    const WriteUnit* unit;
+    std::optional<DbResult<bool>> result;
+  };
+  static constexpr size_t kMaxBatch = 256;
+
+  void loop() {
+    while (true) {
+      std::vector<Job*> batch;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        while (!queue_.empty() && batch.size() < kMaxBatch) {
+          batch.push_back(queue_.front());
+          queue_.pop_front();
+        }
+      }
+      std::vector<DbResult<bool>> results = runBatch(batch);
+      {
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < batch.size(); ++i) batch[i]->result.emplace(std::move(results[i]));
+      }
+      done_.notify_all();
+    }
+  }
+
+  std::vector<DbResult<bool>> runBatch(const std::vector<Job*>& batch) {
+    SqliteSession& s = *session_;
+    auto all = [&](const DbError& e) { return std::vector<DbResult<bool>>(batch.size(), DbResult<bool>(e)); };
+    if (auto begun = s.script("BEGIN IMMEDIATE"); !begun.ok()) return all(begun.error());
+    std::vector<DbResult<bool>> out;
+    for (Job* job : batch) {
+      (void)s.script("SAVEPOINT unit");
+      DbResult<bool> r = (*job->unit)(s);
+      if (!r.ok()) (void)s.script("ROLLBACK TO unit");
+      if (!s.inTransaction()) {
+        // SQLite ended the whole transaction on an error (a full disk, an I/O error): the
+        // units before this one are gone too, and each may simply run again.
+        DbError lost = r.ok() ? DbError{"sqlite: the transaction was rolled back"} : r.error();
+        lost.retryable = true;
+        return all(lost);
+      }
+      (void)s.script("RELEASE unit");
+      out.push_back(std::move(r));
+    }
+    if (auto committed = s.script("COMMIT"); !committed.ok()) {
+      if (s.inTransaction()) (void)s.script("ROLLBACK");
+      return all(committed.error());
+    }
+    return out;
+  }
+
+  std::unique_ptr<SqliteSession> session_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<Job*> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+DbResult<Rows> SqliteSession::query(std::string_view sql, const std::vector<Value>& params) {
+  if (!writer_ || !isWrite(sql)) return run(sql, params);
+  // A lone write (a one-time pass, a rate counter) is a unit of its own.
+  std::optional<DbResult<Rows>> out;
+  auto done = writer_->run([&](Session& w) -> DbResult<bool> {
+    out.emplace(static_cast<SqliteSession&>(w).run(sql, params));
+    if (!out->ok()) return out->error();
+    return true;
+  });
+  if (!done.ok()) return std::move(done).error();
+  return std::move(*out);
+}
+
+DbResult<bool> SqliteSession::runWrite(const WriteUnit& unit) {
+  if (writer_) return writer_->run(unit);
+  return unit(*this);  // the writer's own connection is already inside its batch
+}
 
 class SqliteDatabase final : public Database {
  public:
   explicit SqliteDatabase(std::string path) : path_(std::move(path)) {}
 
   std::unique_ptr<Session> open() override {
+    std::call_once(writerMade_, [&] {
+      if (sqlite3* own = connect()) {
+        auto session = std::make_unique<SqliteSession>(own, nullptr);
+        (void)session->script("PRAGMA synchronous=FULL");
+        writer_ = std::make_unique<Writer>(std::move(session));
+      }
+    });
+    if (!writer_) return nullptr;
+    sqlite3* db = connect();
+    if (!db) return nullptr;
+    return std::make_unique<SqliteSession>(db, writer_.get());
+  }
+
+  const char* dialect() const override { return "sqlite"; }
+
+ private:
+  sqlite3* connect() {
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path_.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -171,14 +276,12 @@ class SqliteDatabase final : public Database {
       sqlite3_close_v2(db);
       return nullptr;
     }
-    return std::make_unique<SqliteSession>(db, &writer_);
+    return db;
   }
 
-  const char* dialect() const override { return "sqlite"; }
-
- private:
   std::string path_;
-  std::mutex writer_;
+  std::once_flag writerMade_;
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace
