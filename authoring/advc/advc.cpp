@@ -77,7 +77,7 @@ using Texts = std::map<std::string, std::string>;
 
 class Compiler {
  public:
-  Compiler(std::string file) : file_(std::move(file)) {}
+  Compiler(std::string file, std::vector<ArgRange> ranges) : file_(std::move(file)), ranges_(std::move(ranges)) {}
 
   engine::Result<Compiled> run(const std::string& source) {
     lines_ = splitLines(source);
@@ -429,6 +429,10 @@ class Compiler {
       return error(l, "function \"" + a[0] + "\" takes " + std::to_string(it->second.args) + " arguments, " +
                           std::to_string(given) + " given");
     std::vector<int32_t> args(a.numbers.begin() + 1, a.numbers.end());
+    for (const ArgRange& r : ranges_)
+      if (r.function == it->second.number && !args.empty() && (args[0] < r.min || args[0] > r.max))
+        return error(l, "function \"" + a[0] + "\" (" + std::to_string(r.function) + ") takes " + std::to_string(r.min) +
+                            " to " + std::to_string(r.max) + ", not " + std::to_string(args[0]));
     emit({it->second.number, given}, args);
     return {};
   }
@@ -485,6 +489,7 @@ class Compiler {
   }
 
   std::string file_;
+  std::vector<ArgRange> ranges_;
   std::vector<Line> lines_;
   size_t i_ = 0;
   std::vector<std::string> languages_;
@@ -550,8 +555,9 @@ std::string statementHelp() {
   return out;
 }
 
-engine::Result<Compiled> compileScript(const std::string& source, const std::string& fileName) {
-  return Compiler(fileName).run(source);
+engine::Result<Compiled> compileScript(const std::string& source, const std::string& fileName,
+                                       const std::vector<ArgRange>& ranges) {
+  return Compiler(fileName, ranges).run(source);
 }
 
 engine::Result<std::vector<uint8_t>> compileConditions(const std::string& source, const std::string& fileName) {

@@ -18,8 +18,17 @@ struct Compiled {
   nlohmann::json textTable;     // [["id", "JA", "EN"], ["ST_NAME0001", ...], ...]
 };
 
+// A scene function whose first argument must lie in [min, max] wherever a script calls it (the
+// game scene's room change takes a room number).
+struct ArgRange {
+  int function = 0;
+  int min = 0;
+  int max = 0;
+};
+
 // Compiles a script source. Every error names the file and line; any error means no output.
-engine::Result<Compiled> compileScript(const std::string& source, const std::string& fileName);
+engine::Result<Compiled> compileScript(const std::string& source, const std::string& fileName,
+                                       const std::vector<ArgRange>& ranges = {});
 // Compiles a condition source into a condition table.
 engine::Result<std::vector<uint8_t>> compileConditions(const std::string& source, const std::string& fileName);
 

@@ -6,20 +6,31 @@
 
 #include "authoring/advc/advc.h"
 #include "engine/core/file.h"
+#include "engine/core/parse_int.h"
 #include "engine/core/scene.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: wardrobe-advc SOURCE --script OUT.bin --text OUT.json\n"
+    "usage: wardrobe-advc SOURCE --script OUT.bin --text OUT.json [--arg-range FUNCTION:MIN:MAX]...\n"
     "       wardrobe-advc --conditions SOURCE --out OUT.bin\n"
     "The source language is described in content/scripts/README.md. On any error nothing is\n"
-    "written (and stale outputs are removed), and the error names the file and the line.\n";
+    "written (and stale outputs are removed), and the error names the file and the line.\n"
+    "--arg-range: every call of scene function FUNCTION passes a first argument from MIN to MAX.\n";
+
+// FUNCTION:MIN:MAX
+bool parseRange(const std::string& text, advc::ArgRange& out) {
+  size_t a = text.find(':'), b = a == std::string::npos ? a : text.find(':', a + 1);
+  if (b == std::string::npos) return false;
+  return engine::parseInt(text.substr(0, a), out.function) && engine::parseInt(text.substr(a + 1, b - a - 1), out.min) &&
+         engine::parseInt(text.substr(b + 1), out.max) && out.min <= out.max;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string source, script, text, conditions, out;
+  std::string source, script, text, conditions, out, range;
+  std::vector<advc::ArgRange> ranges;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](std::string& into) {
@@ -35,6 +46,7 @@ int main(int argc, char** argv) {
     else if (a == "--text") ok = next(text);
     else if (a == "--conditions") ok = next(conditions);
     else if (a == "--out") ok = next(out);
+    else if (a == "--arg-range") ok = next(range) && parseRange(range, ranges.emplace_back());
     else if (source.empty() && !a.starts_with("--")) source = a;
     else ok = false;
     if (!ok) {
@@ -60,7 +72,7 @@ int main(int argc, char** argv) {
   }
   if (source.empty() || script.empty() || text.empty()) return std::fprintf(stderr, "%s", kUsage), 2;
   auto src = engine::readTextFile(source);
-  auto compiled = src ? advc::compileScript(src.value(), source) : engine::Result<advc::Compiled>(src.error());
+  auto compiled = src ? advc::compileScript(src.value(), source, ranges) : engine::Result<advc::Compiled>(src.error());
   if (!compiled) {
     std::filesystem::remove(script, ec);
     std::filesystem::remove(text, ec);

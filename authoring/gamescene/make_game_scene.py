@@ -48,11 +48,19 @@ def node(name, pos=(0, 0), size=None, comps=None, children=None, active=True):
     return n
 
 
-def image(sprite=None, color="#FFFFFF", ray=False):
+def image(sprite=None, color="#FFFFFF", ray=False, when_shown=False):
     c = {"type": "Image", "color": color, "raycastTarget": ray}
     if sprite:
         c["sprite"] = sprite
+    if when_shown:
+        c["loadWhenShown"] = True
     return c
+
+
+def room_image(sprite):
+    """A room's picture: read when the room is first drawn (74 rooms of pictures would make the
+    game's start slow), let go when the player has moved far away (QuizData)."""
+    return image(sprite, when_shown=True)
 
 
 def label(text="", size=24, color=INK, align="Center", wrap=True):
@@ -174,9 +182,12 @@ ROOM_W, ROOM_H = 540, 720
 # which has no tap target (the layout keeps every target above y 720).
 VIEW_POS = (0, (ROOM_H - VIEW_H) / 2)
 CLEAR = "#FFFFFF00"
-# The dressed cat's own size, to fit it into the outfit check's place for it.
-CHARA_SIZE = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
-                                if not l.lstrip().startswith("//")))["node"]["size"]
+# The size the dressed cat is drawn at (its node, times the scale of its "Visual"), to fit it
+# into the outfit check's place for it.
+CHARA = json.loads("".join(l for l in open(os.path.join(ROOT, "content/prefabs/chara1.json"))
+                           if not l.lstrip().startswith("//")))["node"]
+CHARA_VISUAL = next(c for c in CHARA["children"] if c["name"] == "Visual").get("scale", 1)
+CHARA_SIZE = [v * CHARA_VISUAL for v in CHARA["size"]]
 ITEM_IDS = ["ITEM_ID_HUKU1", "ITEM_ID_HUKU2", "ITEM_ID_HUKU3", "ITEM_ID_ZUBON1", "ITEM_ID_ZUBON2",
             "ITEM_ID_ZUBON3", "ITEM_ID_HAT", "ITEM_ID_MAFURA", "ITEM_ID_FISH", "ITEM_ID_OUKAN",
             "ITEM_ID_KUBIWA", "ITEM_ID_SWORD"]
@@ -220,7 +231,7 @@ class RoomArt:
     def overlay(self, name, suffix, parent=(0, 0), active=False, children=None):
         """A picture drawn at the view's size, placed on the view inside a node centred at parent."""
         pos = (VIEW_POS[0] - parent[0], VIEW_POS[1] - parent[1])
-        return node(name, pos, (VIEW_W, VIEW_H), [image(self.picture(suffix))], children, active=active)
+        return node(name, pos, (VIEW_W, VIEW_H), [room_image(self.picture(suffix))], children, active=active)
 
 
 def centre(rect):
@@ -233,32 +244,28 @@ def target(name, rect, me, method, arg=None, children=None):
     return node(name, centre(rect), rect[2:], [image(color=CLEAR, ray=True), button(me, method, arg)], children)
 
 
-def mark_suffix(art, field, o, i):
-    """The picture of mark i: the first play's where that play has one, else the second's."""
-    # without pictures in the table, make_rooms.py draws the lock's mark for each play's flag
-    pics = o.get("pictures") or {play: o.get(play) or [] for play in ("F", "S")}
+def mark_node(art, name, path, field, o, i, rect, parent=(0, 0)):
+    """Mark i of a mark field at its place in the view, holding the mark's picture in each play
+    that has one; its PlayPicture shows the current play's (the locks differ between the plays).
+    `path` is the node's path in the prefab."""
+    at = centre(rect)
     prefix = {"m_q": "q", "m_q1": "q1", "m_q2": "q2"}[field]
-    for play in ("F", "S"):
-        names = pics.get(play) or []
-        if i < len(names) and names[i]:
-            return f"_{prefix}{play}{i}"
-    if all((o.get(play) or [""] * (i + 1))[i] in ("", "CLEAR") for play in ("F", "S") if i < len(o.get(play) or [])):
-        return ""  # a mark of no lock in either play: never shown
-    art.fail(f"{field} mark {i} has a picture in neither play")
-
-
-def mark_node(art, name, field, o, i, rect, parent=(0, 0)):
-    suffix = mark_suffix(art, field, o, i)
-    if suffix == "":
-        at = centre(rect)
-        return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:])
-    return art.overlay(name, suffix, parent, active=True)
+    kids, comp = [], {"type": "PlayPicture"}
+    for play, key, child in (("F", "m_first", "First"), ("S", "m_second", "Second")):
+        flags = o.get(play) or []
+        suffix = f"_{prefix}{play}{i}"
+        if art.has(suffix):
+            kids.append(art.overlay(child, suffix, at, active=False))
+            comp[key] = f"{path}/{child}"
+        elif i < len(flags) and flags[i] not in ("", "CLEAR"):
+            art.fail(f"{field} mark {i} has no picture for the lock of {flags[i]} (content/art/rooms/bg{art.no:03d}{suffix}.svg)")
+    return node(name, (at[0] - parent[0], at[1] - parent[1]), rect[2:], [comp] if kids else None, kids)
 
 
 NAV = {"BG001", "BG002", "BG008", "BG013", "BG017", "BG019", "BG020", "BG024", "BG028", "BG031", "BG032",
        "BG033", "BG034", "BG036", "BG039", "BG043", "BG044", "BG046"}
 DOORS = {"BG016", "BG022", "BG026", "BG027"}
-# Room 27's stair door is one of its hotspots and has no open-door picture of its own.
+# The door rooms whose one OnClick() is the door; room 27's stair door is its hotspot 1.
 DOOR_HOTSPOT = {"BG016", "BG022", "BG026"}
 DRAWERS = {"BG010", "BG012", "BG035", "BG041", "BG051"}
 LOCKS = {f"BG{n:03d}" for n in [42] + list(range(52, 68)) + [69, 70]}
@@ -271,9 +278,9 @@ for c in DOORS:
 for c in DRAWERS:
     CLASS_FIELDS[c] = {"m_hikidashi", "m_hikidashiItem", "m_hikidashiCard", "m_q"}
 for c in LOCKS:
-    CLASS_FIELDS[c] = {"m_text", "m_img", "m_answer"}
+    CLASS_FIELDS[c] = {"m_img", "m_answer"}
 CLASS_FIELDS["BG011"] = {"m_nekutai"}
-CLASS_FIELDS["BG021"] = {"m_hako", "m_card"}
+CLASS_FIELDS["BG021"] = {"m_hako", "m_card", "m_endItem"}
 CLASS_FIELDS["BG030"] = {"m_card"}
 CLASS_FIELDS["BG068"] = {"m_card", "m_pair"}
 CLASS_FIELDS["BG071"] = {"m_marubatuAnim", "m_kind", "m_no", "m_comment", "m_btnText", "m_checkText", "m_commentNo",
@@ -290,9 +297,10 @@ def room_prefab(r):
     art = RoomArt(no)
     name = f"BG{no:03d}"
     me = f"{name}#{cls}"
-    fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"]}
+    fields = {"type": cls, "m_leftBg": r["left"], "m_rightBg": r["right"], "m_backBg": r["back"],
+              "m_bgmNo": WORLD["areaMusic"][r["area"]]}
     takes = CLASS_FIELDS[cls]
-    pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [image(art.picture(""))])]
+    pictures = [node("Picture", VIEW_POS, (VIEW_W, VIEW_H), [room_image(art.picture(""))])]
     taps, behind = [], []  # buttons; those behind a curtain lie over it, so they come last
 
     def add_tap(n, obj):
@@ -308,8 +316,16 @@ def room_prefab(r):
             add_tap(target(hname, rect, me, "OnClick", idx), h)
     if r.get("door") and cls in DOOR_HOTSPOT:
         taps.append(target("Hotspot", art.rect("door"), me, "OnClick"))
+    # A remark behind a curtain is a child of the curtain's open picture: it can be tapped only
+    # once the curtain is open, and a tap on the shut curtain reaches the curtain.
+    covered = {}
     for i, rem in enumerate(r.get("remarks", [])):
-        add_tap(target(f"Remark{i}", art.rect("remarks", rem["remark"]), me, "SetInfoText", rem["remark"]), rem)
+        tap = target(f"Remark{i}", art.rect("remarks", rem["remark"]), me, "SetInfoText", rem["remark"])
+        if rem.get("behind") is None:
+            taps.append(tap)
+        else:
+            tap["position"] = [tap["position"][0] - VIEW_POS[0], tap["position"][1] - VIEW_POS[1]]
+            covered.setdefault(rem["behind"], []).append(tap)
     drawers = r.get("drawers", [])
     for o in r.get("objects", []):
         f = o.get("field")
@@ -328,7 +344,7 @@ def room_prefab(r):
             n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
             rects = art.objects(f, n)
             for i in range(n):
-                pictures.append(mark_node(art, f"Mark{row}{i}", f, o, i, rects[i]))
+                pictures.append(mark_node(art, f"Mark{row}{i}", f"{name}/Mark{row}{i}", f, o, i, rects[i]))
             fields[f] = [f"{name}/Mark{row}{i}" for i in range(n)]
         elif f == "m_q" and o.get("shownWhen"):
             art.objects(f, 1)
@@ -338,16 +354,20 @@ def room_prefab(r):
             n = max(len(o.get("F") or []), len(o.get("S") or []), 1)
             rects = art.objects(f, n)
             for i in range(n):
-                pictures.append(mark_node(art, f"Mark{i}", f, o, i, rects[i]))
+                pictures.append(mark_node(art, f"Mark{i}", f"{name}/Mark{i}", f, o, i, rects[i]))
             fields[f] = [f"{name}/Mark{i}" for i in range(n)]
     curtains = [h["curtain"] for h in r.get("hotspots", []) if h.get("curtain") is not None]
+    opened = []  # the open curtains, over every button so that what they uncover can be tapped
     if curtains and "m_carten" in takes:
         art.objects("m_carten", len(curtains))
         for i in range(len(curtains)):
-            pictures.append(art.overlay(f"Curtain{i}", f"_carten{i}"))
+            opened.append(art.overlay(f"Curtain{i}", f"_carten{i}", children=covered.pop(i, None)))
         fields["m_carten"] = [f"{name}/Curtain{i}" for i in range(len(curtains))]
-    if r.get("door") and cls in DOOR_HOTSPOT:
-        pictures.append(art.overlay("Door", "_door"))
+    if covered:
+        art.fail(f"remarks behind curtain {sorted(covered)}, which the room does not have")
+    if r.get("door") and cls in DOORS:
+        # right over the view: what hangs on the door (room 27's star) stays in front of it
+        pictures.insert(1, art.overlay("Door", "_door"))
         fields["m_door"] = f"{name}/Door"
     if cls in ("BG021", "BG030"):
         art.objects("m_card", 1)
@@ -383,12 +403,12 @@ def room_prefab(r):
             inside_at = (at[0] - VIEW_POS[0], at[1] - VIEW_POS[1])  # the drawer's centre in the open picture
             side = min(110, rect[3] - 10)
             ino = ITEM_IDS.index(d["F"]["item"]) + 1
-            inside = [node("Item", inside_at, (side, side), [image(f"art/items/item{ino:03d}.png")])]
+            inside = [node("Item", inside_at, (side, side), [room_image(f"art/items/item{ino:03d}.png")])]
             if cls != "BG041":
-                inside.append(node("Card", inside_at, (side * 0.75, side), [image("art/items/item013.png")]))
+                inside.append(node("Card", inside_at, (side * 0.75, side), [room_image("art/items/item013.png")]))
             mark_at = centre(marks[k])
             kids = [node("Mark", (mark_at[0] - at[0], mark_at[1] - at[1]), marks[k][2:], [],
-                         [mark_node(art, "Picture", "m_q", mq, k, marks[k], mark_at)]),
+                         [mark_node(art, "Picture", f"{name}/Drawer{k}/Mark/Picture", "m_q", mq, k, marks[k], mark_at)]),
                     art.overlay("Open", f"_open{k}", at, children=inside)]
             taps.append(target(f"Drawer{k}", rect, me, "OnClick", k, kids))
             opens.append(f"{name}/Drawer{k}/Open")
@@ -403,26 +423,20 @@ def room_prefab(r):
     if lock:
         dev = lock["device"]
         if dev in ("picture", "digits", "letters"):
-            texts, imgs = [], []
+            imgs = []
             for k in range(lock["slots"]):
                 rect = art.rect("device", "dials")
                 if k >= len(rect):
                     art.fail(f"layout device.dials has {len(rect)} dials, the table {lock['slots']}")
                 rect = rect[k]
-                if dev == "picture":
-                    pics = lock.get("pictures", [4] * lock["slots"])[k]
-                    syms = [node(f"S{j}", (0, 0), rect[2:], [image(art.picture(f"_pic{j}"))], active=(j == 0))
-                            for j in range(pics)]
-                    inner = [node("Symbols", (0, 0), rect[2:], children=syms)]
-                    imgs.append(f"{name}/Dial{k}/Symbols")
-                else:
-                    inner = [text_node("Value", "0" if dev == "digits" else "A", (0, 0), (rect[2], min(80, rect[3])), 44)]
-                    texts.append(f"{name}/Dial{k}/Value#Label")
+                # one drawn picture per symbol; digit and letter dials list theirs in the table
+                pics = lock.get("pictures", [4] * lock["slots"])[k] if dev == "picture" else len(lock["symbols"])
+                syms = [node(f"S{j}", (0, 0), rect[2:], [room_image(art.picture(f"_pic{j}"))], active=(j == 0))
+                        for j in range(pics)]
+                inner = [node("Symbols", (0, 0), rect[2:], children=syms)]
+                imgs.append(f"{name}/Dial{k}/Symbols")
                 taps.append(target(f"Dial{k}", rect, me, "OnClick", k, inner))
-            if imgs:
-                fields["m_img"] = imgs
-            if texts:
-                fields["m_text"] = texts
+            fields["m_img"] = imgs
             fields["m_answer"] = lock["answer"]
         elif dev == "taps":
             pads = art.rect("device", "pads")
@@ -450,8 +464,8 @@ def room_prefab(r):
             for k, rect in enumerate(rects):
                 pictures.append(node(f"Check{k}", centre(rect), rect[2:],
                                      [{"type": "Animator", "controller": "anim/Hantei.controller.json"}],
-                                     [node("Ok", (0, 0), rect[2:], [image(art.picture("_right"))], active=False),
-                                      node("Ng", (0, 0), rect[2:], [image(art.picture("_wrong"))], active=False)]))
+                                     [node("Ok", (0, 0), rect[2:], [room_image(art.picture("_right"))], active=False),
+                                      node("Ng", (0, 0), rect[2:], [room_image(art.picture("_wrong"))], active=False)]))
                 marks.append(f"{name}/Check{k}#Animator")
             # The neutral judge is part of the drawn view; the other two are drawn over it.
             judge = art.objects("m_ossan", 1)[0]
@@ -475,7 +489,7 @@ def room_prefab(r):
                            "m_checkText": f"{name}/CheckCaption#Label", "m_commentNo": lock["commentNo"],
                            "m_clearFlag": FLAG_BITS[lock["flag"]], "m_ossan": judges,
                            "m_chara": f"{name}/Cat#OshareChara"})
-    return {"node": node(name, (0, 0), (ROOM_W, ROOM_H), [fields], pictures + taps + behind)}
+    return {"node": node(name, (0, 0), (ROOM_W, ROOM_H), [fields], pictures + taps + behind + opened)}
 
 
 def flag_bits():
@@ -558,7 +572,8 @@ def scene():
         node("LeftButton", (-226, 120), (76, 76), [image("art/game/game_arrow_left.png", ray=True), button(G, "OnLRButtonClick", True)], active=False),
         node("RightButton", (226, 120), (76, 76), [image("art/game/game_arrow_right.png", ray=True), button(G, "OnLRButtonClick", False)], active=False),
         node("BackButton", (0, -192), (76, 76), [image("art/game/game_arrow_back.png", ray=True), button(G, "OnBackButtonClick")], active=False),
-        node("Card", (180, 400), (150, 64), [image("art/game/game_card_counter.png")],
+        # The card counter sits on the floor right of the back arrow, where no view draws a clue.
+        node("Card", (190, -190), (150, 64), [image("art/game/game_card_counter.png")],
              [node("CardNumText", (24, 0), (80, 50), [label("0", 30, INK, "Center", False)])], active=False),
         node("InfoBar", (0, -272), (540, 64), [image("art/game/game_bar.png")],
              [node("InfoText", (0, 0), (508, 56), [label("", 19, INK, "Center")])]),

@@ -2,12 +2,16 @@
 """Writes the playthrough bot's harness scripts from the world table.
 
   playbot.py --rooms rooms.json --kigae kigae.json --flags flag_id.h --out DIR [--shots DIR]
+             [--stories DIR --language ja|en]
 
 DIR/first.txt plays a fresh data folder from the title to the first ending; DIR/second.txt plays
 on from that save to the true ending. DIR/first.flags and DIR/second.flags list the flags the
 save must hold afterwards, one a line. With --shots the scripts also walk into every room they
 can reach and screenshot each room view and each lock unsolved and solved into that folder (the
-contact sheet).
+contact sheet). Without --stories the bot switches story skip on in the title's menu; with it,
+the bot taps through every story line by line (the story sources of DIR tell it the lines and
+choices, and it takes every choice's first answer), checking that the speakers' names are those
+of --language.
 
 The bot acts only by tapping named nodes, as a player would. It keeps a model of the progress
 flags, walks breadth-first over the rooms the flags open to the nearest room where something is
@@ -47,8 +51,10 @@ def flag_numbers(header):
 class Plan:
     """The script under construction and the model of the game it drives."""
 
-    def __init__(self, world, kigae, flags_by_no, play, start_flags, start_room, shots):
+    def __init__(self, world, kigae, flags_by_no, play, start_flags, start_room, shots, stories=None):
         self.rooms = {r["no"]: r for r in world["rooms"]}
+        self.stories = stories  # a Stories to tap through, or None when story skip is on
+        self.cards = 0
         self.play = play  # "F" or "S"
         self.flags = set(start_flags)
         self.shots = shots
@@ -57,6 +63,7 @@ class Plan:
         self.visited = set()
         self.lines = []
         self.story_rooms = {s["room"]: s["flag"] for s in world.get("scripts", [])}
+        self.story_of_room = {s["room"]: s["script"] for s in world.get("scripts", [])}
         header = kigae[0]
         self.pieces = {}  # (kind index, no) -> flag name
         for row in kigae[1:]:
@@ -113,7 +120,8 @@ class Plan:
         r = self.rooms[no]
         self.room = no
         self.visited.add(no)
-        if no in self.story_rooms:
+        if no in self.story_rooms and self.story_rooms[no] not in self.flags:
+            self.lines.extend(self.story(self.story_of_room[no]))
             self.flags.add(self.story_rooms[no])
         door = r.get("door")
         if door and door["lockFlag"] in self.flags and door["flag"] not in self.flags:
@@ -164,8 +172,8 @@ class Plan:
         self.say(f"to room {to}")
         self.lines.extend(taps)
         self.lines.append(f"until state /bgNo = {to} within {NAV_WAIT}")
-        self.wait_free()
         self.arrive(to)
+        self.wait_free()
         self.shoot(f"room{to:02d}")
 
     def shoot(self, what):
@@ -205,8 +213,8 @@ class Plan:
         self.shoot(f"lock{no:02d}-solved")
         self.flags.add(lock["flag"])
         self.lines.append(f"until state /bgNo = {lock['to']} within {NAV_WAIT}")
-        self.wait_free()
         self.arrive(lock["to"])
+        self.wait_free()
 
     def open_curtain(self, no, h):
         self.lines.append(f"tap Game/QuizData/{room_name(no)}/{hotspot_name(h.get('index'))}")
@@ -220,6 +228,8 @@ class Plan:
         self.lines += [tap, "frames 40", tap]  # the first tap pulls the drawer out, the second takes
         self.close_detail()
         self.flags.add(mine["itemFlag"])
+        if mine["item"] == "ITEM_ID_CARD":
+            self.card_taken()
 
     def take_card(self, no, card):
         tap = f"tap Game/QuizData/{room_name(no)}/Hotspot"
@@ -233,6 +243,17 @@ class Plan:
             self.lines.append(tap)
         self.close_detail()
         self.flags.add(card["flag"])
+        self.card_taken()
+
+    def card_taken(self):
+        # The eleventh card starts story 7 once its detail window is closed.
+        self.cards += 1
+        if self.cards == 11:
+            self.lines.extend(self.story(7))
+            self.wait_free()
+
+    def story(self, no):
+        return self.stories.taps(no) if self.stories else []
 
     def close_detail(self):
         self.lines += ["until active Game/DetailWindow/Panel within 120", "frames 30", "tap Game/DetailWindow",
@@ -273,6 +294,88 @@ class Plan:
         self.lines.append(f"tap Game/QuizData/{room_name(exit_room)}/Hotspot")
         if self.play == "S":  # the second play asks before the door opens
             self.lines += ["until active Button2_0 within 120", "frames 20", "tap Button2_0"]
+        self.lines.extend(self.story(8 if self.play == "S" else 5))
+
+
+class Stories:
+    """The story sources, read as a player meets them: the pages to tap through, in order."""
+
+    STORY = "Game/Story/ScriptLayer"
+
+    def __init__(self, folder, language):
+        self.folder = folder
+        self.language = language
+
+    def statements(self, no):
+        path = os.path.join(self.folder, f"adv{no}.adv")
+        out = []  # (line number, words, [indented lines])
+        with open(path, encoding="utf-8") as f:
+            for n, line in enumerate(f, 1):
+                if not line.strip() or line.lstrip().startswith("#"):
+                    continue
+                if line[0] in " \t":
+                    if out:
+                        out[-1][2].append(line.strip())
+                    continue
+                out.append((n, line.split(), []))
+        return path, out
+
+    def taps(self, no):
+        """Harness lines that tap through story `no`, line by line: a question takes its first
+        answer; the review prompt is declined."""
+        path, st = self.statements(no)
+        labels = {w[1]: i for i, (_, w, _) in enumerate(st) if w[0] == "label"}
+        functions = {w[2]: int(w[3]) for _, w, _ in st if w[:2] == ["define", "function"]}
+        names = {}
+        for _, w, sub in st:
+            if w[:2] == ["define", "character"]:
+                for s_ in sub:
+                    parts = s_.split(None, 2)
+                    if parts[0] == "name" and parts[1] == self.language:
+                        names[w[2]] = parts[2]
+        # What the player meets, in order: ("line", statement, answers) and ("review",).
+        events, pc, steps = [], 0, 0
+        while pc < len(st):
+            steps += 1
+            if steps > 10000:
+                sys.exit(f"playbot: {path}: the story never ends when every first answer is taken")
+            n, w, sub = st[pc]
+            pc += 1
+            if w[0] in ("say", "narrate"):
+                answers = [s_.split("->")[1].strip() for s_ in sub if s_.startswith("choice")]
+                events.append(("line", (n, w), answers))
+                if answers:
+                    pc = labels[answers[0]]
+            elif w[0] == "goto":
+                pc = labels[w[1]]
+            elif w[0] == "call" and functions.get(w[1]) == REVIEW_FUNCTION:
+                events.append(("review",))
+        lines, shown, checked_name = [f"# story {no}: tapped through ({self.language})"], 0, False
+        review = "active PurposeWindow/Window/Button2Node/Button2_1"
+        for i, event in enumerate(events):
+            if event[0] == "review":
+                lines += ["frames 20", "tap PurposeWindow/Window/Button2Node/Button2_1", f"until not {review} within 120"]
+                continue
+            (n, w), answers = event[1], event[2]
+            shown += 1
+            lines.append(f"until state /story/lines = {shown} within 3000")
+            if w[0] == "say" and not checked_name:
+                if w[1] not in names:
+                    sys.exit(f"playbot: {path}:{n}: {w[1]} has no {self.language} name")
+                lines.append(f'expect text {self.STORY}/Window/NameText = "{names[w[1]]}"')
+                checked_name = True
+            if answers:
+                lines += [f"until active {self.STORY}/Select/Button0 within 300", "frames 20",
+                          f"tap {self.STORY}/Select/Button0"]
+            else:
+                # A tap finishes the line being written, the next turns the page: tap on until
+                # the next line, the review prompt or the story's end comes.
+                then = review if i + 1 < len(events) and events[i + 1][0] == "review" else f"not state /story/lines = {shown}"
+                lines.append(f"tap {self.STORY}/TapArea until {then} within 3000")
+        return lines
+
+
+REVIEW_FUNCTION = 20  # the scene function that asks for a store review (a yes/no window)
 
 
 def room_name(no):
@@ -320,7 +423,10 @@ def main():
     p.add_argument("--flags", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--shots")
+    p.add_argument("--stories", help="the story sources: tap through the stories instead of skipping them")
+    p.add_argument("--language", choices=("ja", "en"), default="en", help="the language the stories show")
     a = p.parse_args()
+    stories = Stories(a.stories, a.language) if a.stories else None
     world, kigae, flags_by_no = load_json(a.rooms), load_json(a.kigae), flag_numbers(a.flags)
     os.makedirs(a.out, exist_ok=True)
     if a.shots:
@@ -337,7 +443,8 @@ def main():
                   "until inactive StoryButton within 120", "frames 10"]
     # The phase is free play while the screen still fades in from black, and nothing tells when
     # the fade ends: the bot waits it out.
-    enter = ["until scene GameMainScene within 900", f"until state /phase = {FREE_PLAY} within 900", "frames 150"]
+    enter = ["until scene GameMainScene within 900"]
+    in_rooms = [f"until state /phase = {FREE_PLAY} within 900", "frames 150"]
     # The how-to-play pages open over the first game: four pages, each left by its "Next".
     how_to = ["until active Game/Menu/Info/Page0 within 300", "frames 30"]
     for page in range(4):
@@ -346,19 +453,20 @@ def main():
     how_to += ["until inactive Game/Menu/Info/Page3 within 300", "frames 10"]
     ending = ["until scene TitleScene within 3000", "until active Title/NewGameButton within 900"]
 
-    first = Plan(world, kigae, flags_by_no, "F", set(), world["start"], a.shots)
+    first = Plan(world, kigae, flags_by_no, "F", set(), world["start"], a.shots, stories)
     first.run()
     first_flags = first.flags | {"CLEAR"}
     # "Continue" resumes where the save was last written: at the exit door.
     second_start = first.room
-    second = Plan(world, kigae, flags_by_no, "S", first_flags, second_start, a.shots)
+    second = Plan(world, kigae, flags_by_no, "S", first_flags, second_start, a.shots, stories)
     second.run()
+    story = stories.taps if stories else (lambda no: [])
 
     scripts = {
-        "first": title + first_start + story_skip + ["tap Title/NewGameButton"] + enter + how_to
-        + [f"expect state /bgNo = {world['start']}"] + first.lines + ending,
-        "second": title + ["tap Title/ContinueButton"] + enter + [f"expect state /bgNo = {second_start}"]
-        + second.lines + ending,
+        "first": title + first_start + ([] if stories else story_skip) + ["tap Title/NewGameButton"] + enter
+        + story(1) + in_rooms + how_to + [f"expect state /bgNo = {world['start']}"] + first.lines + ending,
+        "second": title + ["tap Title/ContinueButton"] + enter + story(6) + in_rooms
+        + [f"expect state /bgNo = {second_start}"] + second.lines + ending,
     }
     wanted = {"first": first_flags, "second": second.flags}
     for key, lines in scripts.items():

@@ -1,6 +1,8 @@
 // The cost of one game frame in free play, in room 10 with a drawer open and the detail window
-// animating, at 540 x 960 and 1080 x 1920, against the title scene's frame at the same sizes
-// (the baseline); and the time from "New game" to the first room on screen with story skip on.
+// animating, at 540 x 960 and 1080 x 1920, and in the rooms that draw the most (a room number
+// and a play; the counter says how many drawables the frame drew), against the title scene's
+// frame at the same sizes (the baseline); and the time from "New game" to the first room on
+// screen with story skip on.
 // Everything runs headless on the built assets, as the program does: the root scene, the real
 // screen scenes, the software renderer into a framebuffer of the screen's size.
 #include <benchmark/benchmark.h>
@@ -86,6 +88,24 @@ void BM_GameFrameDrawerOpenDetailAnimating(benchmark::State& state) {
   state.counters["drawerOpen"] = run.Game()->m_quiz->GetBG()->node().findChild("Drawer0/Open")->activeSelf();
 }
 
+// A room in free play at 540 x 960, in the first play (0) or the second (1) with every card of
+// room 11 taken, so that its tie shows as well.
+void BM_RoomFrame(benchmark::State& state) {
+  GlobalData::ResetSaveData();
+  if (state.range(1)) {
+    GlobalData::SetFlag(FLAG_ID_CLEAR);
+    GlobalData::SetFlag(FLAG_ID_SCRIPT_SP_001);
+    GlobalData::SetFlag(FLAG_ID_BG011_ITEM);
+  }
+  Run run(540, 960);
+  GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
+  run.EnterGame();
+  run.Game()->ChangeBG(int(state.range(0)));
+  run.Frames(60);
+  for (auto _ : state) run.Frame();
+  state.counters["drawn"] = run.render->drawnLastFrame();
+}
+
 void BM_NewGameToFirstRoom(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -104,5 +124,6 @@ void BM_NewGameToFirstRoom(benchmark::State& state) {
 
 BENCHMARK(BM_TitleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameFrameDrawerOpenDetailAnimating)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomFrame)->Args({8, 1})->Args({63, 1})->Args({71, 0})->Args({34, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NewGameToFirstRoom)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -93,7 +93,28 @@ void layoutCold(benchmark::State& state, const char* text, const char* language)
   }
 }
 
+// The same line wrapped in a message window's width, so line breaking is part of the figure.
+void layoutWrapped(benchmark::State& state, const char* text, const char* language) {
+  auto& sys = textSystem();
+  auto s = style(language);
+  s.wrap = true;
+  sys.layout(text, s, {420, 200});
+  for (auto _ : state) benchmark::DoNotOptimize(sys.layout(text, s, {420, 200}));
+}
+
 void BM_LayoutJapaneseCached(benchmark::State& state) { layoutCached(state, kJapanese, "ja"); }
+void BM_LayoutJapaneseWrappedCached(benchmark::State& state) { layoutWrapped(state, kJapanese, "ja"); }
+// A text seen for the first time (a typed story line): shaping and phrase breaking from scratch.
+void BM_LayoutJapaneseWrappedCold(benchmark::State& state) {
+  auto& sys = textSystem();
+  auto s = style("ja");
+  s.wrap = true;
+  for (auto _ : state) {
+    sys.clearCaches();
+    benchmark::DoNotOptimize(sys.layout(kJapanese, s, {420, 200}));
+  }
+}
+void BM_LayoutEnglishWrappedCached(benchmark::State& state) { layoutWrapped(state, kEnglish, "en"); }
 void BM_LayoutJapaneseCold(benchmark::State& state) { layoutCold(state, kJapanese, "ja"); }
 void BM_LayoutEnglishCached(benchmark::State& state) { layoutCached(state, kEnglish, "en"); }
 void BM_LayoutEnglishCold(benchmark::State& state) { layoutCold(state, kEnglish, "en"); }
@@ -116,9 +137,12 @@ void BM_RenderJapaneseCached(benchmark::State& state) {
 BENCHMARK(BM_HarfBuzzJapanese);
 BENCHMARK(BM_LayoutJapaneseCached);
 BENCHMARK(BM_LayoutJapaneseCold);
+BENCHMARK(BM_LayoutJapaneseWrappedCached);
+BENCHMARK(BM_LayoutJapaneseWrappedCold);
 BENCHMARK(BM_HarfBuzzEnglish);
 BENCHMARK(BM_LayoutEnglishCached);
 BENCHMARK(BM_LayoutEnglishCold);
+BENCHMARK(BM_LayoutEnglishWrappedCached);
 BENCHMARK(BM_MeasureJapaneseCached);
 BENCHMARK(BM_RenderJapaneseCached);
 

@@ -23,6 +23,7 @@ namespace {
 constexpr int kPrimaryPointer = -1;
 constexpr int kDragSteps = 6;
 constexpr int kDefaultWithin = 600;
+constexpr int kTapEvery = 10;  // frames from one tap of "tap PATH until" to the next
 
 // Splits a line into words; "double quoted" words may hold spaces and \" or \\ escapes.
 Result<std::vector<std::string>> tokenize(const std::string& line) {
@@ -107,16 +108,18 @@ struct Harness::Steps {
   }
 
   // tap is a drag without movement: press, (moves), release, one frame each.
+  // The pointer goes down on the centre of the node the command names.
+  static Outcome pressOn(Harness& h, const Command& c, HarnessHost& host) {
+    Node* n = h.findNode(host, c.words[1]);
+    if (!n) return h.fail(c, "no node \"" + c.words[1] + "\" (a single name finds active nodes only)");
+    auto at = host.screenPointOf ? host.screenPointOf(*n) : std::nullopt;
+    if (!at) return h.fail(c, "node \"" + c.words[1] + "\" is not shown by any camera");
+    h.dragAt_ = *at;
+    host.input->pointerDown(kPrimaryPointer, h.dragAt_);
+    return frame(h);
+  }
   static Outcome press(Harness& h, const Command& c, HarnessHost& host, int dx, int dy, int moves) {
-    if (h.counter_ == 0) {
-      Node* n = h.findNode(host, c.words[1]);
-      if (!n) return h.fail(c, "no node \"" + c.words[1] + "\" (a single name finds active nodes only)");
-      auto at = host.screenPointOf ? host.screenPointOf(*n) : std::nullopt;
-      if (!at) return h.fail(c, "node \"" + c.words[1] + "\" is not shown by any camera");
-      h.dragAt_ = *at;
-      host.input->pointerDown(kPrimaryPointer, h.dragAt_);
-      return frame(h);
-    }
+    if (h.counter_ == 0) return pressOn(h, c, host);
     if (h.counter_ <= moves) {
       float t = static_cast<float>(h.counter_) / moves;
       host.input->pointerMove(kPrimaryPointer, h.dragAt_ + Vec2{dx * t, dy * t});
@@ -128,7 +131,23 @@ struct Harness::Steps {
     }
     return {};
   }
-  static Outcome tap(Harness& h, const Command& c, HarnessHost& host) { return press(h, c, host, 0, 0, 0); }
+  static Outcome tap(Harness& h, const Command& c, HarnessHost& host) {
+    return c.words.size() == 2 ? press(h, c, host, 0, 0, 0) : tapUntil(h, c, host);
+  }
+  // tap PATH until CONDITION [within N]: the condition is looked at before every tap; while it
+  // does not hold, a tap (down, up) and a pause, kTapEvery frames in all, again and again.
+  static Outcome tapUntil(Harness& h, const Command& c, HarnessHost& host) {
+    if (c.words[2] != "until" || c.words.size() < 4) return h.fail(c, "usage: tap PATH [until CONDITION [within N]]");
+    int step = h.counter_ % kTapEvery;
+    if (step == 1) {
+      host.input->pointerUp(kPrimaryPointer, h.dragAt_);
+      return frame(h);
+    }
+    if (step != 0) return frame(h);
+    Outcome failed;
+    if (conditionHolds(h, c, host, 3, true, failed)) return {};
+    return failed ? failed : pressOn(h, c, host);
+  }
   static Outcome drag(Harness& h, const Command& c, HarnessHost& host) {
     return press(h, c, host, std::stoi(c.words[2]), std::stoi(c.words[3]), kDragSteps);
   }
@@ -178,21 +197,35 @@ struct Harness::Steps {
     return {};
   }
 
-  static Outcome check(Harness& h, const Command& c, HarnessHost& host, bool wait) {
+  // The condition in the command's words from `from` on (a waiting command's may end in "within
+  // N"): true when it holds; false while it may still come, or with `failed` set when it cannot
+  // (a bad condition, an expectation that fails, a wait that ran out).
+  static bool conditionHolds(Harness& h, const Command& c, HarnessHost& host, size_t from, bool wait, Outcome& failed) {
     size_t end = c.words.size();
     int within = kDefaultWithin;
-    if (wait && end >= 4 && c.words[end - 2] == "within") {
-      if (!parseInt(c.words[end - 1], within)) return h.fail(c, "\"within\" needs a number of frames");
+    if (wait && end >= from + 3 && c.words[end - 2] == "within") {
+      if (!parseInt(c.words[end - 1], within)) {
+        failed = h.fail(c, "\"within\" needs a number of frames");
+        return false;
+      }
       end -= 2;
     }
     std::string detail;
-    auto holds = h.evaluate(c.words, 1, end, host, detail);
-    if (!holds) return h.fail(c, holds.error().message);
-    if (holds.value()) return {};
-    if (!wait) return h.fail(c, "expectation failed" + (detail.empty() ? "" : ": " + detail));
-    if (h.counter_ >= within)
-      return h.fail(c, "still false after " + std::to_string(within) + " frames" + (detail.empty() ? "" : ": " + detail));
-    return frame(h);
+    auto holds = h.evaluate(c.words, from, end, host, detail);
+    if (!holds) {
+      failed = h.fail(c, holds.error().message);
+      return false;
+    }
+    if (holds.value()) return true;
+    std::string why = detail.empty() ? "" : ": " + detail;
+    if (!wait) failed = h.fail(c, "expectation failed" + why);
+    else if (h.counter_ >= within) failed = h.fail(c, "still false after " + std::to_string(within) + " frames" + why);
+    return false;
+  }
+  static Outcome check(Harness& h, const Command& c, HarnessHost& host, bool wait) {
+    Outcome failed;
+    if (conditionHolds(h, c, host, 1, wait, failed)) return {};
+    return failed ? failed : frame(h);
   }
   static Outcome until(Harness& h, const Command& c, HarnessHost& host) { return check(h, c, host, true); }
   static Outcome expect(Harness& h, const Command& c, HarnessHost& host) { return check(h, c, host, false); }
@@ -225,7 +258,8 @@ struct Harness::Steps {
 
   static constexpr CommandSpec kCommands[] = {
       {"frames", 2, 2, 0b10, true, "frames N", "run N frames", frames},
-      {"tap", 2, 2, 0, false, "tap PATH", "press and release the primary pointer on a node's centre", tap},
+      {"tap", 2, 99, 0, false, "tap PATH [until CONDITION [within N]]",
+       "press and release the primary pointer on a node's centre; with until, again every 10 frames while CONDITION does not hold (at most N frames, default 600)", tap},
       {"drag", 4, 4, 0b1100, false, "drag PATH DX DY", "press on a node, move by DX, DY screen pixels, release", drag},
       {"key", 2, 2, 0, false, "key NAME", "press and release a key (Return, Backspace, Left, A, Escape, AC Back, Ctrl+V, ...)", key},
       {"clipboard", 2, 2, 0, false, "clipboard TEXT", "put text on the clipboard (as if copied elsewhere)", clipboard},

@@ -12,13 +12,25 @@ WARDROBE_COMPONENT(Image, "Image") {
   t.field("color", &Image::color);
   t.field("raycastTarget", &Image::raycastTarget);
   t.field("preserveAspect", &Image::preserveAspect);
+  t.field("loadWhenShown", &Image::loadWhenShown);
 }
 
 void Image::awake() {
+  if (!loadWhenShown) loadSprite();
+}
+
+void Image::loadSprite() {
   if (sprite.empty() || texture_ || failed_) return;
   if (Status s = setSprite(sprite); !s) {
     failed_ = true;
     log::error("Image on ", node().path(), ": ", s.error().message);
+  }
+}
+
+void Image::releaseSprite() {
+  if (loadWhenShown && fromSprite_) {
+    texture_.reset();
+    fromSprite_ = false;
   }
 }
 
@@ -32,6 +44,7 @@ Status Image::setSprite(const std::string& path) {
                                                         : loadTexture(e.assetDir() / path);
   if (!loaded) return loaded.error();
   texture_ = std::move(loaded).value();
+  fromSprite_ = true;
   return {};
 }
 
@@ -39,6 +52,7 @@ void Image::setTexture(TexturePtr texture, Rect uv) {
   texture_ = std::move(texture);
   uv_ = uv;
   failed_ = false;
+  fromSprite_ = false;
 }
 
 bool Image::raycastHit(Vec2 world) const {
@@ -49,6 +63,7 @@ bool Image::raycastHit(Vec2 world) const {
 }
 
 void Image::draw(DrawContext& context) {
+  if (loadWhenShown) loadSprite();
   if (!sprite.empty() && !texture_) return;  // a sprite that failed to load shows nothing
   Quad q;
   q.rect = node().localRect();

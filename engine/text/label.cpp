@@ -85,6 +85,8 @@ WARDROBE_COMPONENT(Label, "Label") {
   t.field("wrap", &Label::wrap);
   t.field("lineSpacing", &Label::lineSpacing);
   t.field("language", &Label::language);
+  t.field("shrinkToFit", &Label::shrinkToFit);
+  t.field("minScale", &Label::minScale);
   t.method("SetText", &Label::SetText);
 }
 
@@ -97,7 +99,10 @@ text::TextStyle Label::style() const {
   s.richText = richText;
   s.wrap = wrap;
   s.lineSpacing = lineSpacing;
-  s.language = language;
+  s.language = language.empty() ? text::defaultLanguage() : language;
+  // An English stand-in for a missing translation keeps its alignment.
+  if (s.hAlign != text::HAlign::Center && text::isRightToLeft(s.language) && text::containsRightToLeft(text))
+    s.hAlign = s.hAlign == text::HAlign::Left ? text::HAlign::Right : text::HAlign::Left;
   return s;
 }
 
@@ -118,11 +123,38 @@ text::TextSystem* Label::textSystem() {
 void Label::refreshLayout() {
   text::TextStyle s = style();
   Vec2 size = hasNode() ? node().size : Vec2{};
-  if (made_.valid && made_.text == text && made_.size == size && sameStyle(made_.style, s)) return;
+  if (made_.valid && made_.text == text && made_.size == size && sameStyle(made_.style, s) &&
+      made_.shrink == shrinkToFit && made_.minScale == minScale)
+    return;
   text::TextSystem* sys = textSystem();
   if (!sys) return;
   layout_ = sys->layout(text, s, size);
-  made_ = {text, s, size, true};
+  shownSize_ = s.fontSize;
+  auto fits = [](const text::TextLayout& l) { return l.overflow().x <= 0 && l.overflow().y <= 0; };
+  if (shrinkToFit && !fits(layout_)) {
+    // The largest scale that fits, to a sixty-fourth of the range; the smallest if none does.
+    float lo = std::clamp(std::isfinite(minScale) ? minScale : 0.5f, 0.05f, 1.f), hi = 1;
+    text::TextStyle tried = s;
+    auto at = [&](float scale) {
+      tried.fontSize = s.fontSize * scale;
+      return sys->layout(text, tried, size);
+    };
+    text::TextLayout best = at(lo);
+    float bestScale = lo;
+    for (int step = 0; step < 6 && fits(best); ++step) {
+      float mid = (lo + hi) / 2;
+      text::TextLayout l = at(mid);
+      if (fits(l)) {
+        lo = bestScale = mid;
+        best = std::move(l);
+      } else {
+        hi = mid;
+      }
+    }
+    layout_ = std::move(best);
+    shownSize_ = s.fontSize * bestScale;
+  }
+  made_ = {text, s, size, true, shrinkToFit, minScale};
   ++layoutVersion_;
 }
 
@@ -184,6 +216,12 @@ void Label::draw(DrawContext& context) {
 void Label::inspect(nlohmann::json& out) const {
   out["text"] = text;
   out["shownText"] = richText ? text::stripTags(text) : text;
+  if (!made_.valid) return;
+  Vec2 over = layout_.overflow();
+  out["language"] = made_.style.language;
+  out["fontSize"] = shownSize_;
+  out["overflow"] = {over.x, over.y};
+  out["missingGlyphs"] = layout_.missingGlyphs;
 }
 
 }  // namespace engine

@@ -4,8 +4,15 @@
 // colour tags; its alpha fades the whole label), "alignment" ("TopLeft", "Top", "TopRight",
 // "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"; "Middle…" and "Upper…"/
 // "Lower…" spellings are accepted too, as is the index 0..8 in that order), "richText",
-// "wrap", "lineSpacing" (times the natural line distance) and "language" (picks the CJK face;
-// see engine/text/text.h). Bindable method "SetText" (text).
+// "wrap", "lineSpacing" (times the natural line distance), "language" (the text's language,
+// see text::TextStyle::language; empty: the engine's default language, the one the game shows
+// its strings in), "shrinkToFit" and "minScale" (a text that would run past the rectangle is
+// drawn smaller, down to minScale times fontSize, until it fits). Bindable method "SetText"
+// (text).
+//
+// In a right-to-left language a text holding right-to-left characters has its alignment
+// mirrored: text set to the left starts at the right edge and the other way round; centred
+// text stays centred. (A text without any, such as an English stand-in, keeps its alignment.)
 //
 // The text is laid out and drawn into a texture only when the text, a setting, the node's size
 // or the drawing scale changes; every other frame draws the cached texture. The texture covers
@@ -48,10 +55,13 @@ class Label : public Component, public Drawable, public Inspectable {
   bool wrap = true;
   float lineSpacing = 1;
   std::string language;
+  bool shrinkToFit = false;
+  float minScale = 0.5f;
 
   void SetText(const std::string& value) { text = value; }
 
-  // The settings above as a text style (the colour's alpha left at 1: it is applied when drawn).
+  // The settings above as a text style (the colour's alpha left at 1: it is applied when
+  // drawn), in the language the label shows, its alignment mirrored for right-to-left.
   text::TextStyle style() const;
 
   // The layout service: `line` laid out unbroken with this label's settings in its node's
@@ -68,7 +78,9 @@ class Label : public Component, public Drawable, public Inspectable {
   int renderCount() const { return renders_; }
 
   void draw(DrawContext& context) override;
-  // "text" (as set, tags included) and "shownText" (tags removed).
+  // "text" (as set, tags included) and "shownText" (tags removed); once laid out, "language",
+  // "fontSize" (as drawn, after any shrinking), "overflow" ([x, y], design pixels the text runs
+  // past the rectangle) and "missingGlyphs" (characters no face covers).
   void inspect(nlohmann::json& out) const override;
 
  private:
@@ -84,9 +96,12 @@ class Label : public Component, public Drawable, public Inspectable {
     text::TextStyle style;
     Vec2 size;
     bool valid = false;
+    bool shrink = false;
+    float minScale = 0;
   } made_;
   int layoutVersion_ = 0, textureVersion_ = -1;
   text::TextLayout layout_;
+  float shownSize_ = 0;  // the font size laid out, after shrinking
   TexturePtr texture_;
   float textureScale_ = 0;
   Rect textureRect_;  // in the node's local space

@@ -51,6 +51,15 @@ Rect TextLayout::textBounds() const {
   return {x0, top, x1 - x0, bottom - top};
 }
 
+Vec2 TextLayout::overflow() const {
+  if (lines.empty() || plainText.empty() || box.x <= 0 || box.y <= 0) return {};
+  Rect r = textBounds();
+  // The line boxes hold the face's whole ascent and descent; letters leave about this share
+  // of a line empty, above and below them together.
+  float slack = 0.15f * (lines.front().ascent + lines.front().descent);
+  return {std::max(0.f, r.w - box.x), std::max(0.f, r.h - slack - box.y)};
+}
+
 TextLayout TextSystem::Impl::layout(std::string_view text, const TextStyle& style, Vec2 box) {
   TextLayout out;
   out.box = box;
@@ -151,17 +160,19 @@ void TextSystem::Impl::layoutParagraph(size_t p, size_t e, const TextStyle& styl
     return;
   }
   breaks_.resize(m);
-  breaker.find(text, breaks_);
-  uint32_t ls = 0, lastBreak = 0;
+  breaker.find(text, style.language, breaks_);
+  uint32_t ls = 0, lastBreak = 0, lastInWord = 0;
   float width = 0;
   for (uint32_t i = 0; i < m; ++i) {
-    if (i > ls && breaks_[i] && clusterStart_[i]) lastBreak = i;
+    if (i > ls && clusterStart_[i] && breaks_[i] == LineBreaker::kBreak) lastBreak = i;
+    if (i > ls && clusterStart_[i] && breaks_[i] >= LineBreaker::kInWord) lastInWord = i;
     if (isBreakSpace(text[i])) {  // spaces may hang past the edge
       width += advance_[i];
       continue;
     }
     if (width + advance_[i] > maxWidth && i > ls) {
-      uint32_t at = lastBreak > ls ? lastBreak : clusterStart_[i] ? i : ls;
+      // A word or phrase longer than the line breaks where its language allows, else anywhere.
+      uint32_t at = lastBreak > ls ? lastBreak : lastInWord > ls ? lastInWord : clusterStart_[i] ? i : ls;
       if (at > ls) {
         uint32_t te = at;
         while (te > ls && isBreakSpace(text[te - 1])) --te;

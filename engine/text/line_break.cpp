@@ -1,89 +1,112 @@
 #include "engine/text/line_break.h"
 
 #include <algorithm>
-#include <iterator>
-
-#include <thai/thbrk.h>
-#include <thai/thwbrk.h>
+#include <cctype>
+#include <string_view>
 
 #include "engine/core/log.h"
 
 namespace engine::text {
 namespace {
 
-// Characters a line must not start with (sorted).
-constexpr char32_t kNoBreakBefore[] = {
-    U'!', U')', U',', U'.', U':', U';', U'?', U']', U'}', 0x00BB, 0x2019, 0x201D, 0x2026, 0x203A,
-    0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3017, 0x3019, 0x301B,
-    0x301E, 0x301F, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E,
-    0x3095, 0x3096, 0x309D, 0x309E, 0x30A0, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3,
-    0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB, 0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF09, 0xFF0C,
-    0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D, 0xFF60, 0xFF61, 0xFF63, 0xFF64, 0xFF65,
+// The ICU locale a label's language breaks with, and the one that breaks inside its words
+// (none: any character); languages not listed use their own code.
+struct BreakLocale {
+  std::string_view language;
+  const char* locale;
+  const char* inWord;
 };
-// Characters a line must not end with (sorted).
-constexpr char32_t kNoBreakAfter[] = {
-    U'(', U'[', U'{', 0x00AB, 0x2018, 0x201C, 0x2039, 0x3008, 0x300A, 0x300C, 0x300E, 0x3010,
-    0x3014, 0x3016, 0x3018, 0x301A, 0x301D, 0xFF08, 0xFF3B, 0xFF5B, 0xFF5F, 0xFF62,
+constexpr BreakLocale kBreakLocales[] = {
+    {"ja", "ja@lb=strict;lw=phrase", "ja@lb=strict"},
+    {"zh-hans", "zh-Hans@lb=strict", nullptr},
+    {"zh2", "zh-Hans@lb=strict", nullptr},
+    {"zh", "zh-Hans@lb=strict", nullptr},
+    {"zh-hant", "zh-Hant@lb=strict", nullptr},
+    {"zh1", "zh-Hant@lb=strict", nullptr},
 };
 
-bool contains(std::span<const char32_t> sorted, char32_t c) {
-  return std::binary_search(sorted.begin(), sorted.end(), c);
+constexpr size_t kMaxCachedParagraphs = 4096;
+
+// Words ICU 72's Japanese phrase data splits although a reader takes them as one ("くだ|さい").
+constexpr std::u32string_view kJapaneseWholeWords[] = {U"ください", U"下さい"};
+
+std::string lowerCode(const std::string& language) {
+  std::string out = language;
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  return out;
 }
 
-// Scripts written without spaces between words, where any character boundary may break.
-bool breaksAnywhere(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, punctuation, kana, ideographs
-         (c >= 0xAC00 && c <= 0xD7AF) ||   // Hangul syllables
-         (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-         (c >= 0xFF00 && c <= 0xFFEF) ||   // full- and half-width forms
-         (c >= 0x20000 && c <= 0x3FFFF);   // supplementary ideographs
+void keepWhole(std::span<const char32_t> text, std::span<uint8_t> out) {
+  std::u32string_view all(text.data(), text.size());
+  for (std::u32string_view word : kJapaneseWholeWords) {
+    for (size_t at = all.find(word); at != std::u32string_view::npos; at = all.find(word, at + 1))
+      for (size_t i = at + 1; i < at + word.size(); ++i) out[i] = std::min(out[i], LineBreaker::kInWord);
+  }
 }
-
-bool isThai(char32_t c) { return c >= 0x0E00 && c <= 0x0E7F; }
 
 }  // namespace
 
 bool isBreakSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
-LineBreaker::~LineBreaker() {
-  if (thai_) th_brk_delete(thai_);
-}
+LineBreaker::~LineBreaker() = default;
 
-void LineBreaker::findThai(std::span<const char32_t> word, std::span<uint8_t> out) {
-  if (!thai_ && !thaiFailed_) {
-    thai_ = th_brk_new(nullptr);
-    thaiFailed_ = thai_ == nullptr;
-    if (thaiFailed_) log::warnOnce("libthai has no dictionary: Thai lines break only where a word overflows");
-  }
-  if (!thai_) return;
-  wide_.assign(word.begin(), word.end());
-  wide_.push_back(0);
-  positions_.resize(word.size() + 1);
-  int count = th_brk_wc_find_breaks(thai_, wide_.data(), positions_.data(), positions_.size());
-  for (int k = 0; k < count; ++k) {
-    int at = positions_[static_cast<size_t>(k)];
-    if (at > 0 && static_cast<size_t>(at) < word.size()) out[static_cast<size_t>(at)] = 1;
-  }
-}
-
-void LineBreaker::find(std::span<const char32_t> text, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), 0);
-  for (size_t i = 0; i < text.size();) {
-    if (!isThai(text[i])) {
-      ++i;
-      continue;
+icu::BreakIterator* LineBreaker::iteratorFor(const std::string& language, bool inWord) {
+  std::string key = inWord ? "+" + language : language;
+  auto it = iterators_.find(key);
+  if (it != iterators_.end()) return it->second.get();
+  std::string code = lowerCode(language);
+  std::string locale = inWord ? "" : code.empty() ? "en" : code;
+  for (const BreakLocale& b : kBreakLocales)
+    if (code == b.language) locale = inWord ? (b.inWord ? b.inWord : "") : b.locale;
+  std::unique_ptr<icu::BreakIterator> made;
+  if (!locale.empty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    made.reset(icu::BreakIterator::createLineInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status)) {
+      log::warnOnce("text: ICU has no line breaking for \"" + locale + "\" (" + u_errorName(status) +
+                    "); its lines break only where a word overflows");
+      made.reset();
     }
-    size_t j = i;
-    while (j < text.size() && isThai(text[j])) ++j;
-    if (j - i > 1) findThai(text.subspan(i, j - i), out.subspan(i, j - i));
-    i = j;
   }
-  for (size_t i = 1; i < text.size(); ++i) {
-    char32_t prev = text[i - 1], cur = text[i];
-    if (isBreakSpace(cur)) continue;  // spaces stay on the line they follow
-    if (contains(kNoBreakBefore, cur) || contains(kNoBreakAfter, prev)) continue;
-    if (isBreakSpace(prev) || breaksAnywhere(prev) || breaksAnywhere(cur)) out[i] = 1;
+  return iterators_.emplace(key, std::move(made)).first->second.get();
+}
+
+void LineBreaker::mark(icu::BreakIterator& breaks, uint8_t value, std::span<uint8_t> out) {
+  breaks.setText(utf16_);
+  for (int32_t b = breaks.next(); b != icu::BreakIterator::DONE; b = breaks.next()) {
+    uint32_t at = charAt_[static_cast<size_t>(b)];
+    if (at > 0 && at < out.size()) out[at] = std::max(out[at], value);
   }
+}
+
+void LineBreaker::find(std::span<const char32_t> text, const std::string& language, std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), 0);
+  if (text.size() < 2) return;
+  key_.assign(language);
+  key_.push_back('\0');
+  key_.append(reinterpret_cast<const char*>(text.data()), text.size_bytes());
+  if (auto hit = cache_.find(key_); hit != cache_.end()) {
+    std::copy(hit->second.begin(), hit->second.end(), out.begin());
+    return;
+  }
+  icu::BreakIterator* breaks = iteratorFor(language, false);
+  icu::BreakIterator* inWord = iteratorFor(language, true);
+  utf16_.remove();
+  charAt_.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    // ICU's iterator wants valid UTF-16; a stray surrogate code point is not one.
+    char32_t c = text[i] >= 0xD800 && text[i] <= 0xDFFF ? 0xFFFD : text[i];
+    utf16_.append(static_cast<UChar32>(c));
+    charAt_.resize(static_cast<size_t>(utf16_.length()), static_cast<uint32_t>(i));
+  }
+  charAt_.push_back(static_cast<uint32_t>(text.size()));
+  if (inWord) mark(*inWord, kInWord, out);
+  if (breaks) mark(*breaks, kBreak, out);
+  if (lowerCode(language) == "ja") keepWhole(text, out);
+  if (cache_.size() >= kMaxCachedParagraphs) cache_.clear();
+  cache_.emplace(key_, std::vector<uint8_t>(out.begin(), out.end()));
 }
 
 }  // namespace engine::text

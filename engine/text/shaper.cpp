@@ -1,5 +1,7 @@
 #include "engine/text/shaper.h"
 
+#include "engine/text/text.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -36,8 +38,12 @@ bool covers(Face& face, char32_t c) {
 // Controls have no glyphs; they shape as spaces so they neither show a box nor vanish.
 char32_t forShaping(char32_t c) { return c < 0x20 || c == 0x7F ? U' ' : c; }
 
-// Paragraphs without any right-to-left character or bidi control skip FriBidi entirely.
-bool mayNeedBidi(std::span<const char32_t> text) {
+
+}  // namespace
+
+bool isCombining(char32_t c) { return isMark(hb_unicode_funcs_get_default(), c); }
+
+bool hasRightToLeft(std::span<const char32_t> text) {
   for (char32_t c : text) {
     if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
         (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x200F || c == 0x061C ||
@@ -46,10 +52,6 @@ bool mayNeedBidi(std::span<const char32_t> text) {
   }
   return false;
 }
-
-}  // namespace
-
-bool isCombining(char32_t c) { return isMark(hb_unicode_funcs_get_default(), c); }
 
 Shaper::Shaper(FontSet& fonts) : fonts_(fonts), buffer_(hb_buffer_create()) {}
 Shaper::~Shaper() { hb_buffer_destroy(buffer_); }
@@ -63,7 +65,7 @@ void Shaper::shape(std::span<const char32_t> text, std::span<const uint32_t> sty
   hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
 
   levels_.assign(n, 0);
-  if (mayNeedBidi(text)) {
+  if (hasRightToLeft(text)) {  // without, FriBidi is skipped entirely
     static_assert(sizeof(FriBidiChar) == sizeof(char32_t));
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
@@ -71,7 +73,9 @@ void Shaper::shape(std::span<const char32_t> text, std::span<const uint32_t> sty
     const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
     fribidi_get_bidi_types(chars, static_cast<FriBidiStrIndex>(n), types.data());
     fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(n), types.data(), brackets.data());
-    FriBidiParType dir = FRIBIDI_PAR_ON;
+    // In a right-to-left language the paragraph runs right to left even when it opens with
+    // a Latin word or a number; elsewhere its first strong character decides.
+    FriBidiParType dir = isRightToLeft(language) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_ON;
     if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(n), &dir,
                                             levels.data())) {
       for (size_t i = 0; i < n; ++i) levels_[i] = static_cast<uint8_t>(levels[i]);

@@ -70,4 +70,6 @@ class Shaper {
 namespace engine::text {
 // Combining marks and joiners: they take no advance of their own in the layout service.
 bool isCombining(char32_t c);
+// Whether `text` holds a right-to-left character or a bidi control.
+bool hasRightToLeft(std::span<const char32_t> text);
 }  // namespace engine::text

@@ -6,9 +6,9 @@
 // the layout service that gives each character's position and advance on one unbroken line.
 //
 // The pipeline: UTF-8 decoding, rich-text tags (below), paragraphs at '\n', bidirectional
-// levels (FriBidi, base direction from the first strong character), runs split by script,
-// face coverage, level and style, HarfBuzz shaping per run, line breaking, visual reordering,
-// alignment.
+// levels (FriBidi, base direction from the first strong character, or right to left in a
+// right-to-left language), runs split by script, face coverage, level and style, HarfBuzz
+// shaping per run, line breaking (ICU), visual reordering, alignment.
 //
 // Rich-text tags (TextStyle::richText), names case-insensitive, nestable:
 //   <b>…</b>  <i>…</i>  <color=red>…</color>  <color=#RRGGBB>  <color=#RRGGBBAA>
@@ -54,10 +54,13 @@ struct TextStyle {
   float lineSpacing = 1;        // multiplier of the natural distance between baselines
   bool bold = false;            // the whole text (a <b> tag adds nothing more)
   bool italic = false;
-  // Chooses the CJK face: "ja"/"JA" Japanese, "ko"/"KO" Korean, "zh-Hans"/"ZH2" simplified
-  // Chinese, "zh-Hant"/"ZH1" traditional Chinese; anything else uses the Japanese face for
-  // CJK characters. For a CJK language the CJK face also comes first in the chain, so Latin
-  // letters and punctuation in that text take its designs.
+  // The language of the text (an authors' code: "ja", "en", "zh-hans", "ar"; the game's
+  // names "JA", "ZH2", ... are accepted too). It gives HarfBuzz its shaping language and ICU
+  // its line breaking rules, and it chooses the CJK face: "ja" Japanese, "ko" Korean,
+  // "zh-hans"/"ZH2" simplified Chinese, "zh-hant"/"ZH1" traditional Chinese; anything else
+  // uses the Japanese face for CJK characters. For a CJK language the CJK face also comes
+  // first in the chain, so Latin letters and punctuation in that text take its designs. In a
+  // right-to-left language a paragraph holding right-to-left characters runs right to left.
   std::string language;
 };
 
@@ -101,6 +104,11 @@ struct TextLayout {
   int missingGlyphs = 0;           // visible characters no face of the chain covers
   // The area the lines take (x to the right, y down), before clipping to the box.
   Rect textBounds() const;
+  // How far the text runs past the box (design pixels, 0 when it fits): horizontally the
+  // lines' width beyond the box's; vertically the lines' height beyond the box's, less the
+  // gap the face keeps under its letters, so a single line in a box as tall as its letters
+  // fits. Empty text and a zero-sized box never overflow.
+  Vec2 overflow() const;
 };
 
 // The layout service for one unbroken line, in the coordinates of a label whose pivot is at
@@ -142,9 +150,11 @@ class TextSystem {
   TextSystem& operator=(const TextSystem&) = delete;
 
   // Lays `text` out in a box of `box` design pixels (width, height). With wrap on and a
-  // positive width, lines break at spaces, between CJK characters (never before closing
-  // punctuation or after opening punctuation), between Thai words and, for a word longer than
-  // the line, between characters. Text that does not fit is laid out past the box edges, not dropped.
+  // positive width, lines break where ICU's line breaking for the style's language allows: at
+  // spaces, between Japanese phrases, between Chinese characters (never before closing
+  // punctuation, small kana or the long-vowel mark, never after opening punctuation), between
+  // Thai, Lao, Khmer and Burmese words; a word longer than the line breaks between characters.
+  // Text that does not fit is laid out past the box edges, not dropped.
   TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
 
   // The layout service: `text` laid out as one unbroken line (wrap off; '\n' still starts a
@@ -159,7 +169,7 @@ class TextSystem {
   // A transparent bitmap of the box's size times `scale` (rounded up) with the text drawn in.
   Bitmap render(const TextLayout& layout, float scale = 1);
 
-  // Drops shaped runs and glyph bitmaps (for measuring cold layouts).
+  // Drops shaped runs, line breaks and glyph bitmaps (for measuring cold layouts).
   void clearCaches();
   CacheStats stats() const;
 
@@ -175,5 +185,16 @@ class TextSystem {
 
 // `text` without its tags, as a label with rich text on shows it (UTF-8).
 std::string stripTags(std::string_view text);
+
+// The language labels are typeset in when they name none of their own (see
+// TextStyle::language); the game sets it to the language its strings are shown in. Empty at
+// start. Main thread only.
+void setDefaultLanguage(std::string language);
+const std::string& defaultLanguage();
+
+// Whether `language` (as TextStyle::language) is written right to left.
+bool isRightToLeft(std::string_view language);
+// Whether `text` (UTF-8) holds a right-to-left character or a bidi control.
+bool containsRightToLeft(std::string_view text);
 
 }  // namespace engine::text

@@ -109,6 +109,7 @@ void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 off
 void TextSystem::clearCaches() {
   impl_->shaper.clear();
   impl_->glyphs.clear();
+  impl_->breaker.clear();
 }
 
 CacheStats TextSystem::stats() const {
@@ -117,6 +118,30 @@ CacheStats TextSystem::stats() const {
 
 std::string TextSystem::faceName(uint16_t face) const {
   return face < impl_->fonts->faceCount() ? impl_->fonts->face(face).name : std::string();
+}
+
+namespace {
+std::string& defaultLanguageSetting() {
+  static std::string language;
+  return language;
+}
+}  // namespace
+
+void setDefaultLanguage(std::string language) { defaultLanguageSetting() = std::move(language); }
+const std::string& defaultLanguage() { return defaultLanguageSetting(); }
+
+bool isRightToLeft(std::string_view language) {
+  std::string_view code = language.substr(0, language.find_first_of("-_"));
+  for (std::string_view rtl : {"ar", "AR", "he", "fa", "ur"})
+    if (code == rtl) return true;
+  return false;
+}
+
+bool containsRightToLeft(std::string_view text) {
+  std::vector<char32_t> cps;
+  std::vector<uint32_t> offsets;
+  decodeUtf8(text, cps, offsets);
+  return hasRightToLeft(cps);
 }
 
 std::string stripTags(std::string_view text) {

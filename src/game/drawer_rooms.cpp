@@ -140,6 +140,7 @@ FLAG_ID CardRoom::Flag() const {
 
 void CardRoom::StartDraw() {
   QuizBG::StartDraw();
+  Show(m_endItem.get(), game_facts::SecondPlay());
   if (engine::Node* lid = m_hako.get()) {
     lid->setActive(true);
     Show(m_card.get(), true);
@@ -175,6 +176,7 @@ void DescribeCardRoom(engine::TypeBuilder<T>& t) {
   t.base("QuizBG");
   t.field("m_hako", &CardRoom::m_hako);
   t.field("m_card", &CardRoom::m_card);
+  t.field("m_endItem", &CardRoom::m_endItem);
   t.method("OnClick", &CardRoom::OnClick);
 }
 

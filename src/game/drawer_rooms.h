@@ -49,6 +49,7 @@ class CardRoom : public QuizBG {
  public:
   engine::Ref<engine::Node> m_hako;  // the lid, BG021 only
   engine::Ref<engine::Node> m_card;
+  engine::Ref<engine::Node> m_endItem;  // the second play's note on the lid, BG021 only
 
   void StartDraw() override;
   void OnClick();

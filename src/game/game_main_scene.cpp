@@ -401,6 +401,8 @@ void GameMainScene::FinishScript() {
         if (QuizBG* bg = room.get()) bg->NumberReset();
     if (end.fadeIn) BWIn(kFadeTime);
   }
+  // A story plays its own music; back in the rooms, the room's area has the say again.
+  if (next == GAME_PARENT_SCENE_WAIT_PHASE) PlayRoomMusic();
   m_saveGameData = true;
   m_phase = next;
 }
@@ -414,10 +416,19 @@ void GameMainScene::ChangeBG(int no) {
     if (no == t.room && !GlobalData::IsFlag(t.seen)) StartScript(t.script);
 }
 
+void GameMainScene::PlayRoomMusic() {
+  QuizBG* room = m_quiz ? m_quiz->GetBG() : nullptr;
+  if (room && room->m_bgmNo >= 0) BGMFadePlay(room->m_bgmNo);
+}
+
 void GameMainScene::AddStateJson(nlohmann::json& state) const {
   QuizData* quiz = m_quiz.get();
   state["bgNo"] = quiz ? quiz->GetBgNo() : 0;
   state["phase"] = m_phase;
+  state["saving"] = IsSaving();  // a progress or memo write still to come or running
+  // The story on screen, for the bot that taps through it line by line.
+  if (TevScript* script = m_script.get(); script && m_phase / 100 == GAME_PARENT_SCENE_SCRIPT_WAIT_PHASE / 100)
+    state["story"] = {{"no", m_scriptNo}, {"lines", script->LinesShown()}};
 }
 
 int GameMainScene::RoomCount() const {

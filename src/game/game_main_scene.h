@@ -120,6 +120,8 @@ class GameMainScene : public ParentScene {
 
   // Offered to the rooms, the tools and the scripts.
   void ChangeBG(int no);
+  // Fades to the music of the shown room's area (nothing when it already plays).
+  void PlayRoomMusic();
   void StartScript(int no);
   void ClickNG(bool ng);
   void SetInfoText(int no, float maxTime);

@@ -30,7 +30,8 @@ void QuizLockRoom::StartDraw() {
     return;
   }
   if (!m_select) {
-    if (lock->device == Device::Picture) {
+    // Dials drawn as pictures (every dial of the game's rooms); labels where a room has none.
+    if (lock->device == Device::Picture || !m_img.empty()) {
       m_select = std::make_unique<QuizSelectData>(m_img);
     } else if (lock->device == Device::Letters) {
       std::vector<std::string> symbols;

@@ -126,6 +126,7 @@ WARDROBE_COMPONENT(QuizBG, "QuizBG") {
   t.field("m_leftBg", &QuizBG::m_leftBg);
   t.field("m_rightBg", &QuizBG::m_rightBg);
   t.field("m_backBg", &QuizBG::m_backBg);
+  t.field("m_bgmNo", &QuizBG::m_bgmNo);
   t.method("SetInfoText", &QuizBG::SetInfoText);
   t.method("StartSaveData", &QuizBG::StartSaveData);
   t.method("ChangeBG", &QuizBG::ChangeBG);

@@ -40,6 +40,7 @@ class QuizBG : public engine::Component {
 
   // Set in the scene.
   int m_leftBg = 0, m_rightBg = 0, m_backBg = 0;
+  int m_bgmNo = -1;  // the music of the room's area, played while it is shown; -1 keeps what plays
   // Built on first need from the children of the room's child "Item".
   std::vector<engine::Ref<ItemMainObject>> m_itemData;
   engine::Ref<GameMainScene> m_scene;

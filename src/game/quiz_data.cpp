@@ -1,8 +1,11 @@
 #include "src/game/quiz_data.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/types.h"
+#include "engine/render/image_component.h"
 #include "src/game/game_main_scene.h"
 #include "src/game/quiz_bg.h"
 #include "src/state/global_data.h"
@@ -16,6 +19,12 @@ void QuizData::BuildList() {
   }
 }
 
+void QuizData::awake() {
+  BuildList();
+  for (const auto& room : m_bgList)
+    if (QuizBG* bg = room.get()) bg->node().setActive(false);
+}
+
 void QuizData::onDestroy() {
   m_bgList.clear();
   m_scene.reset();
@@ -26,6 +35,24 @@ void QuizData::SetScene(GameMainScene& scene) {
   m_scene = scene.ref<GameMainScene>();
   for (const auto& room : m_bgList)
     if (QuizBG* bg = room.get()) bg->SetScene(scene);
+}
+
+namespace {
+
+void ReleasePictures(engine::Node& node) {
+  if (auto* image = node.getComponent<engine::Image>()) image->releaseSprite();
+  for (const auto& child : node.children()) ReleasePictures(*child);
+}
+
+}  // namespace
+
+void QuizData::KeepRecent(int no) {
+  std::erase(m_recent, no);
+  m_recent.insert(m_recent.begin(), no);
+  while (m_recent.size() > kWarmRooms) {
+    if (QuizBG* far = m_bgList[size_t(m_recent.back() - 1)].get()) ReleasePictures(far->node());
+    m_recent.pop_back();
+  }
 }
 
 QuizBG* QuizData::GetBG() const {
@@ -46,6 +73,7 @@ void QuizData::ChangeBG(int no) {
     scene->SetInfoText(0, 0);
   }
   m_bgNo = no;
+  KeepRecent(no);
   for (size_t i = 0; i < m_bgList.size(); ++i) {
     QuizBG* room = m_bgList[i].get();
     if (!room) continue;
@@ -57,6 +85,7 @@ void QuizData::ChangeBG(int no) {
     room->node().setActive(true);
     room->ActiveAfterDraw();
     if (scene) {
+      scene->PlayRoomMusic();
       scene->SetLeftButtonActive(room->m_leftBg > 0);
       scene->SetRightButtonActive(room->m_rightBg > 0);
       scene->SetBackButtonActive(room->m_backBg > 0);

@@ -16,6 +16,10 @@ class QuizData : public engine::Component {
   std::vector<engine::Ref<QuizBG>> m_bgList;
   engine::Ref<GameMainScene> m_scene;
   int m_bgNo = 0;
+  // The rooms shown last, newest first: they keep their pictures (the room pictures load when a
+  // room is first drawn), the ones that fall out of this list let theirs go.
+  std::vector<int> m_recent;
+  static constexpr size_t kWarmRooms = 6;
 
   void SetScene(GameMainScene& scene);
   int GetBgNo() const { return m_bgNo; }
@@ -26,10 +30,14 @@ class QuizData : public engine::Component {
   void OnBackButtonClick();
 
  protected:
+  // Hides every room before the first frame draws them: a room wakes, and reads its pictures,
+  // when it is first shown.
+  void awake() override;
   void start() override { BuildList(); }
   void onDestroy() override;
 
  private:
   void BuildList();
   void Go(int no);
+  void KeepRecent(int no);
 };

@@ -55,6 +55,7 @@ void TevScript::SetScript(const std::string& scriptFileName, const std::string& 
   m_scriptDataFile.reset();
   m_scriptInit = false;
   m_stop = true;
+  linesShown_ = 0;
   m_stringDataFile = std::make_unique<TevJsonString>(textFileName);
   int generation = ++loadGeneration_;
   if (a) {
@@ -465,6 +466,7 @@ bool TevScript::executeText(const TevScriptText& r) {
   if (r.text >= 1) {
     m_textSkip = false;
     m_wait = true;
+    ++linesShown_;
     return false;
   }
   return true;

@@ -148,6 +148,8 @@ class TevScript : public engine::Component {
   bool IsScriptLoad() const;
   void StartScript() { m_stop = false; }
   bool IsStop() const { return m_stop; }
+  // For automation: the text lines this script has shown so far.
+  int LinesShown() const { return linesShown_; }
   void OnSelectButtonClick(int no);
   void SetJumpNo(int id);
 
@@ -181,6 +183,7 @@ class TevScript : public engine::Component {
   void showBackground(int32_t id);
   bool releaseLoaded(const engine::AssetHandle& load, engine::Node* obj);
 
+  int linesShown_ = 0;
   int loadGeneration_ = 0;  // a script load finishing after a newer SetScript is dropped
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -3,7 +3,9 @@
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/text/text.h"
 #include "src/net/protocol/protocol.h"
+#include "src/state/language_columns.h"
 #include "src/state/server_save.h"
 #include "src/state/tev_main.h"
 
@@ -144,7 +146,12 @@ void GlobalData::BuildStringLists(const TevJsonFile& table) {
   g_stringData.clear();
   g_helpStringData.clear();
   auto ids = table.GetIdArray();
-  auto values = table.GetLanguageArray(TevLanguage::GetLanguageName());
+  std::string name = TevLanguage::GetLanguageName();
+  auto values = table.GetLanguageArray(name);
+  // Labels are typeset in the language shown: the table's column, or English in its place.
+  int shown = table.GetDataArray(name) ? TevLanguage::GetLang() : TEV_LANGUAGE_EN;
+  engine::text::setDefaultLanguage(
+      std::string(kLanguageColumns[static_cast<size_t>(TevLanguage::NameOf(shown) ? shown : TEV_LANGUAGE_EN)].code));
   if (!ids || !values) return;
   for (size_t r = 0; r < ids->size(); ++r) {
     const std::string& id = (*ids)[r];

@@ -9,6 +9,7 @@
 #include "src/net/tev_acount.h"
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
+#include "src/tools/language_list.h"
 #include "src/tools/scene_call.h"
 
 namespace {
@@ -51,6 +52,7 @@ void Menu::ChaneText() {
   }
   SetFpsText();
   SetStoryText();
+  if (LanguageList* languages = m_languages.get()) languages->ChaneText();
 }
 
 void Menu::MenuStart(ParentScene& scene, bool game) {
@@ -60,6 +62,11 @@ void Menu::MenuStart(ParentScene& scene, bool game) {
   SetUsable(m_answerButton, game && !cleared);
   SetUsable(m_answerButton2, game && cleared);
   SetUsable(m_titleButton, game);
+  // In the title the language row takes the place of the way to the title.
+  if (LanguageList* languages = m_languages.get()) {
+    languages->ShowRow(!game);
+    if (engine::Button* title = m_titleButton.get()) title->node().setActive(game);
+  }
   RememberSettings();
   ShowVolumeIcons();
   SetFpsText();
@@ -257,6 +264,7 @@ WARDROBE_COMPONENT(Menu, "Menu") {
   t.field("m_infoText", &Menu::m_infoText);
   t.field("m_changeText", &Menu::m_changeText);
   t.field("m_fpsText", &Menu::m_fpsText);
+  t.field("m_languages", &Menu::m_languages);
   t.method("ChaneText", &Menu::ChaneText);
   t.method("OnClick", &Menu::OnClick);
   t.method("OnInfoClick", &Menu::OnInfoClick);

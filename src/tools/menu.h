@@ -17,6 +17,8 @@
 #include "engine/ui/button.h"
 #include "src/frame/parent_scene.h"
 
+class LanguageList;
+
 enum MENU_RETURN : int {
   MENU_RETURN_NON = 0,     // open, or not yet left
   MENU_RETURN_RETURN = 1,  // closed
@@ -49,6 +51,7 @@ class Menu : public engine::Component {
   std::vector<engine::Ref<engine::Label>> m_infoText;
   std::vector<engine::Ref<engine::Label>> m_changeText;
   engine::Ref<engine::Label> m_fpsText;
+  engine::Ref<LanguageList> m_languages;  // the language setting (title only)
 
   // The settings as last written, to tell whether leaving must save.
   bool m_bgm = true;

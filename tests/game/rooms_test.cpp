@@ -99,6 +99,109 @@ TEST_F(RoomTest, AWindowPaneBehindTheShutCurtainOpensTheCurtainFirst) {
   EXPECT_EQ(BgNo(), 29);
 }
 
+TEST_F(RoomTest, TheWateringCanBehindTheShutRightCurtainIsReachedOnlyOnceItIsOpen) {
+  StartIn(28);
+  engine::Node* remark = InRoom("Curtain1/Remark0");
+  ASSERT_NE(remark, nullptr);
+  ASSERT_FALSE(InRoom("Curtain1")->activeSelf());
+  // Shut, the curtain's own target lies where the can is: the tap opens the curtain, no remark.
+  EXPECT_EQ(HitAt(*InRoom("Hotspot1")), InRoom("Hotspot1")->path());
+  TapRoom("Hotspot1");
+  EXPECT_TRUE(InRoom("Curtain1")->activeSelf());
+  EXPECT_TRUE(InfoText().empty());
+  EXPECT_EQ(HitAt(*remark), remark->path());
+  TapRoom("Curtain1/Remark0");
+  EXPECT_EQ(InfoText(), GlobalData::GetStringData("ST_INFO_090"));
+}
+
+// A lock mark shows the picture of the current play's lock.
+struct MarkCase {
+  int room;
+  const char* mark;  // the node under the room holding the mark's pictures
+  bool second;
+  const char* picture;  // "" when the play has no lock there
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << "room " << c.room << " " << c.mark << (c.second ? " S" : " F"); }
+
+class MarkTest : public RoomTest, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(MarkTest, ShowsThePictureOfThePlaysLock) {
+  const MarkCase& c = GetParam();
+  StartIn(c.room, c.second ? std::initializer_list<FLAG_ID>{FLAG_ID_CLEAR, FLAG_ID_SCRIPT_SP_001}
+                           : std::initializer_list<FLAG_ID>{});
+  engine::Node* mark = InRoom(c.mark);
+  ASSERT_NE(mark, nullptr);
+  std::string shown;
+  for (const auto& child : mark->children())
+    if (child->activeInHierarchy()) shown += child->getComponent<engine::Image>()->sprite;
+  EXPECT_EQ(shown, c.picture);
+}
+
+const MarkCase kMarks[] = {
+    {1, "Mark0", false, "art/rooms/bg001_qF0.png"},
+    {1, "Mark0", true, "art/rooms/bg001_qS0.png"},
+    {8, "Mark5", false, "art/rooms/bg008_qF5.png"},
+    {8, "Mark3", true, "art/rooms/bg008_qS3.png"},
+    {10, "Drawer2/Mark/Picture", false, "art/rooms/bg010_qF2.png"},
+    {10, "Drawer2/Mark/Picture", true, "art/rooms/bg010_qS2.png"},
+    {34, "Mark1", true, "art/rooms/bg034_qS1.png"},
+    {43, "Mark2", true, "art/rooms/bg043_qS2.png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plays, MarkTest, ::testing::ValuesIn(kMarks), [](const auto& info) {
+  std::string name = "Room" + std::to_string(info.param.room) + "_" + info.param.mark + (info.param.second ? "_S" : "_F");
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
+
+TEST_F(RoomTest, ALetterDialShowsTheDrawnLetterOfItsValue) {
+  StartIn(62);
+  Play(Dials({3}));
+  std::string shown;
+  for (const auto& s : InRoom("Dial0/Symbols")->children())
+    if (s->activeSelf()) shown += s->getComponent<engine::Image>()->sprite;
+  EXPECT_EQ(shown, "art/rooms/bg062_pic3.png");
+}
+
+TEST_F(RoomTest, EachAreaPlaysItsOwnMusic) {
+  struct {
+    int room;
+    int music;
+  } cases[] = {{27, 3}, {28, 3}, {34, 4}, {58, 4}, {43, 5}, {8, 1}, {71, 1}};
+  StartIn(1, {FLAG_ID_SCRIPT_002, FLAG_ID_SCRIPT_003, FLAG_ID_SCRIPT_004});
+  EXPECT_EQ(Root()->GetBgmNo(), 1);
+  for (const auto& c : cases) {
+    Game()->ChangeBG(c.room);
+    EXPECT_EQ(Root()->GetBgmNo(), c.music) << "room " << c.room;
+  }
+}
+
+TEST_F(RoomTest, ARoomReadsItsPicturesWhenFirstShownAndLetsThemGoOnceFarBehind) {
+  StartIn(1);
+  auto picture = [&](int room) {
+    return At("QuizData/" + RoomName(room) + "/Picture")->getComponent<engine::Image>()->texture() != nullptr;
+  };
+  EXPECT_TRUE(picture(1));
+  EXPECT_FALSE(picture(50)) << "a room not yet shown";
+  Game()->ChangeBG(50);
+  Frames(1);
+  EXPECT_TRUE(picture(50));
+  // Room 50 stays among the rooms shown last until enough others have come after it.
+  const int later[] = {2, 3, 4, 5, 6, 7};
+  for (size_t i = 0; i < std::size(later); ++i) {
+    EXPECT_TRUE(picture(50)) << "after " << i << " rooms";
+    Game()->ChangeBG(later[i]);
+    Frames(1);
+  }
+  EXPECT_FALSE(picture(50));
+  EXPECT_TRUE(picture(7));
+  Game()->ChangeBG(50);
+  Frames(1);
+  EXPECT_TRUE(picture(50));
+}
+
 class LockTest : public RoomTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(LockTest, SolvesWithTheRightInputOnlyAndSendsThePlayerBack) {

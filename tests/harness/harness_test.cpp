@@ -46,7 +46,7 @@ class HarnessRun : public ::testing::Test {
 };
 
 TEST_F(HarnessRun, PassingScriptDumpsScenesTreeAndState) {
-  Outcome r = run("frames 2\nexpect exists Shown\nexpect not exists Hidden\nexpect exists Root/Hidden\n"
+  Outcome r = run("frames 2\ntap Root until exists Shown\nexpect exists Shown\nexpect not exists Hidden\nexpect exists Root/Hidden\n"
               "expect inactive Root/Hidden\nexpect scene DemoScene\ndump " + (dir / "d.json").string() + "\nquit\n");
   ASSERT_EQ(r.status, 0) << r.err;
   auto dump = nlohmann::json::parse(std::ifstream(dir / "d.json"));
@@ -72,6 +72,9 @@ TEST_F(HarnessRun, FailuresExitWithStatusOneAndNameTheLine) {
       {"drag Root 3 x\n", "script.txt:1: \"drag\" needs whole numbers"},
       {"expect scene\n", "condition \"scene\" takes 1 arguments"},
       {"instantiate prefabs/Nope\n", "script.txt:1: instantiate prefabs/Nope: "},
+      {"tap Root until exists Nowhere within 25\n", "script.txt:1: tap Root until exists Nowhere within 25: still false after 25 frames"},
+      {"tap Root when exists Root\n", "usage: tap PATH [until CONDITION [within N]]"},
+      {"tap Nowhere until exists Nowhere\n", "no node \"Nowhere\""},
   };
   for (const auto& c : cases) {
     Outcome r = run(c.script);

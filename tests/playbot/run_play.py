@@ -2,13 +2,15 @@
 """Runs one play of the playthrough bot on the real game, headless.
 
   run_play.py --source ROOT --bin DIR --work DIR --play first|second [--shots DIR]
+              [--stories ja|en]
 
 Writes the scripts from the world table (authoring/playbot/playbot.py) into WORK/scripts, plays
 WORK/scripts/PLAY.txt with `wardrobe --headless` on the data folder WORK/data (the first play
 starts it afresh, the second plays on from the first play's save), then reads WORK/data/save.bin
 with `wardrobe-save dump` and fails unless it holds every flag the play should have set. The
 script itself ends on the title. A failed line is reported with the room and the step it
-belongs to. Prints the wall time of the play.
+belongs to. Prints the wall time of the play. With --stories the bot taps through every story
+instead of skipping them, on a device set to that language.
 """
 import argparse
 import json
@@ -35,6 +37,7 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--play", choices=("first", "second"), required=True)
     p.add_argument("--shots")
+    p.add_argument("--stories", choices=("ja", "en"))
     a = p.parse_args()
 
     scripts = os.path.join(a.work, "scripts")
@@ -45,6 +48,12 @@ def main():
            "--flags", os.path.join(a.source, "src/state/flag_id.h"), "--out", scripts]
     if a.shots:
         gen += ["--shots", a.shots]
+    env = dict(os.environ)
+    if a.stories:
+        gen += ["--stories", os.path.join(a.source, "content/world/stories"), "--language", a.stories]
+        # The device language decides the game's texts.
+        env.pop("LANGUAGE", None)
+        env["LC_ALL"] = {"ja": "ja_JP.UTF-8", "en": "en_US.UTF-8"}[a.stories]
     subprocess.run(gen, check=True)
     if a.play == "first":
         shutil.rmtree(data, ignore_errors=True)
@@ -57,7 +66,7 @@ def main():
         lines = f.read().split("\n")
     started = time.monotonic()
     run = subprocess.run([os.path.join(a.bin, "wardrobe"), "--headless", "--data-dir", data, "--script", script],
-                         capture_output=True, text=True)
+                         capture_output=True, text=True, env=env)
     wall = time.monotonic() - started
     sys.stderr.write(run.stderr)
     print(f"playbot: {a.play} play: {wall:.1f} s wall time, exit status {run.returncode}")

@@ -126,6 +126,30 @@ TEST_F(RenderScene, SpritesFromTheAssetFolderAndBrokenOnes) {
   EXPECT_EQ(a->texture(), b->texture());
 }
 
+TEST_F(RenderScene, ASpriteLoadedWhenShownIsReadAtItsFirstDrawAndCanBeLetGo) {
+  Scene* scene = load("Main", R"({"nodes": [
+    {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 48, "clearColor": "#102030"}]},
+    {"name": "Later", "active": false, "size": [20, 20], "components": [{"type": "Image", "sprite": "art/checker.png", "loadWhenShown": true}]},
+    {"name": "Now", "position": [0, -30], "size": [20, 20], "components": [{"type": "Image", "sprite": "art/checker.png"}]}
+  ]})");
+  ASSERT_NE(scene, nullptr);
+  Node* later = scene->findPath("Later");
+  auto* image = later->getComponent<Image>();
+  auto* now = engine->scenes().findNode("Now")->getComponent<Image>();
+  later->setActive(true);
+  EXPECT_FALSE(image->texture()) << "awake reads nothing";
+  frame();
+  ASSERT_TRUE(image->texture());
+  EXPECT_EQ(world(-9, 9), kRed);
+  image->releaseSprite();
+  now->releaseSprite();
+  EXPECT_FALSE(image->texture());
+  EXPECT_TRUE(now->texture()) << "an image read at once keeps its picture";
+  frame();
+  EXPECT_TRUE(image->texture());
+  EXPECT_EQ(world(9, -9), kWhite);
+}
+
 TEST_F(RenderScene, CamerasByDepthWithAndWithoutClearing) {
   load("Main", R"({"nodes": [
     {"name": "Top", "layer": 1, "components": [{"type": "Camera", "orthographicSize": 48, "depth": 5, "clear": false, "cullingMask": 2}]},

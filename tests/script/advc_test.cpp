@@ -42,9 +42,11 @@ TEST(Advc, ReportsAuthoringMistakesWithTheirLine) {
       {"call shake 2147483648 1\n", "test.adv:7: \"2147483648\" is not a whole number"},
       {"call shake 1.5 1\n", "\"1.5\" is not a whole number"},
       {"wait\n", "test.adv:7: usage: wait load | wait moves"},
+      {"call shake 0 0\n", "test.adv:7: function \"shake\" (3) takes 1 to 74, not 0"},
+      {"narrate\n  ja あ\n  en A\ncall shake 75 0\n", "test.adv:10: function \"shake\" (3) takes 1 to 74, not 75"},
   };
   for (const auto& c : cases) {
-    auto r = advc::compileScript(kHeader + c.body, "test.adv");
+    auto r = advc::compileScript(kHeader + c.body, "test.adv", {{3, 1, 74}});
     ASSERT_FALSE(r.ok()) << c.body;
     EXPECT_NE(r.error().message.find(c.message), std::string::npos) << r.error().message;
   }
@@ -150,6 +152,14 @@ TEST(AdvTools, CompileDumpRoundTripAndNoOutputOnError) {
   EXPECT_NE(status, 0);
   EXPECT_FALSE(fs::exists(out));
   EXPECT_FALSE(fs::exists(text));
+  // A room the world does not have, as the content build checks it.
+  std::ofstream(dir / "room.adv") << "languages en\ndefine function room 27 args 1\ncall room 75\n";
+  status = std::system((bin + "/wardrobe-advc " + (dir / "room.adv").string() + " --script " + out + " --text " + text +
+                        " --arg-range 27:1:74 2> " + dump).c_str());
+  EXPECT_NE(status, 0);
+  std::ostringstream said;
+  said << std::ifstream(dump).rdbuf();
+  EXPECT_NE(said.str().find("room.adv:3: function \"room\" (27) takes 1 to 74, not 75"), std::string::npos) << said.str();
 
   // A damaged data file: the dump reports it and fails.
   std::ofstream(dir / "cut.bin", std::ios::binary).write("\x04\0\0\0\x01\0\0\0\x03\0\0\0", 12);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text/text.h"
 #include "src/state/global_data.h"
 #include "src/state/tev_language.h"
 
@@ -26,5 +27,6 @@ class GlobalStateTest : public ::testing::Test {
     TevLanguage::SetPlugin(nullptr);
     TevLanguage::SetLocaleSource([] { return std::string("en_US.UTF-8"); });
     TevLanguage::ResetDeviceLanguage();
+    engine::text::setDefaultLanguage("");
   }
 };

@@ -186,4 +186,37 @@ TEST_F(LabelScene, WithoutFontsALabelDrawsNothingAndDoesNotFail) {
   std::filesystem::remove_all(empty);
 }
 
+// The 200 x 60 rectangle: a text that fits keeps its size; one that runs past the rectangle is
+// drawn smaller until it fits, never below minScale; without shrinkToFit it runs past.
+TEST_F(LabelScene, ShrinkToFitDrawsTheLargestSizeThatFits) {
+  struct Case {
+    const char* label;
+    bool fits;           // the text as drawn fits the rectangle
+    float minSize, maxSize;  // the font size drawn
+  } cases[] = {
+      {R"j({"type": "Label", "text": "Short", "fontSize": 30, "wrap": false, "shrinkToFit": true})j", true, 30, 30},
+      {R"j({"type": "Label", "text": "Battery saver (15)", "fontSize": 30, "wrap": false, "shrinkToFit": true})j",
+       true, 18, 26},
+      {R"j({"type": "Label", "text": "A caption far too long for its button", "fontSize": 30, "wrap": false,
+           "shrinkToFit": true, "minScale": 0.5})j", false, 15, 15},
+      {R"j({"type": "Label", "text": "two lines of text that wrap inside the box", "fontSize": 30,
+           "shrinkToFit": true})j", true, 12, 22},
+      {R"j({"type": "Label", "text": "Battery saver (15)", "fontSize": 30, "wrap": false})j", false, 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    start(textTest::fontDir().parent_path());
+    auto scene = load(c.label);
+    ASSERT_TRUE(scene.ok()) << scene.error().message;
+    frame();
+    const text::TextLayout* l = label().layout();
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->overflow().x <= 0 && l->overflow().y <= 0, c.fits);
+    nlohmann::json shown;
+    label().inspect(shown);
+    EXPECT_GE(shown["fontSize"].get<float>(), c.minSize);
+    EXPECT_LE(shown["fontSize"].get<float>(), c.maxSize);
+  }
+}
+
 }  // namespace

@@ -55,8 +55,9 @@ TEST(TextWrap, BreaksAtSpacesAndKeepsWordsWhole) {
 }
 
 TEST(TextWrap, CjkBreaksBetweenCharactersButNotBeforeClosingMarks) {
+  // Chinese breaks between any two characters (Japanese keeps its phrases whole, below).
   TextStyle style = sized(20);
-  style.language = "ja";
+  style.language = "zh-hans";
   // Twenty CJK characters of 20 px each; a 190 px box holds nine a line. The tenth is "。"
   // or "」" in the cases below, which may not start a line, so the ninth moves down with it.
   for (std::string mark : {"。", "」", "、", "ー", "ッ"}) {
@@ -73,6 +74,48 @@ TEST(TextWrap, CjkBreaksBetweenCharactersButNotBeforeClosingMarks) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "一二三四五六七八");
   EXPECT_EQ(lines[1], "「九十」");
+}
+
+// Messages from the game's Japanese strings in the message window (390 px wide, 26 px type),
+// where lines once broke inside words ("ログ|イン", "くださ|い。").
+TEST(TextWrap, JapaneseLinesBreakBetweenPhrases) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> words;  // none of these may be split across lines
+  } cases[] = {
+      {"アカウントを作るか、IDとパスワードでログインしてください。", {"ログイン", "ください。", "パスワード"}},
+      {"通信がうまくいきませんでした。もう一度ためしてください。", {"ください。", "いきませんでした。", "もう一度"}},
+      {"サーバーが混み合っています。しばらくしてからためしてください。", {"ください。", "しばらく", "サーバー"}},
+      {"ワードローブを楽しんでいただけましたか？よろしければ、ストアでレビューを書いてください。",
+       {"ワードローブ", "レビュー", "ください。", "ストア"}},
+      {"IDとパスワードは、なくさないようにメモしてください。", {"パスワード", "ください。", "メモ"}},
+  };
+  TextStyle style = sized(26);
+  style.language = "ja";
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    TextLayout l = textTest::system().layout(text, style, {390, 170});
+    auto lines = lineTexts(l, text);
+    ASSERT_GE(lines.size(), 2u) << text;
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      at += lines[i].size();
+      for (const std::string& word : c.words) {
+        for (size_t w = text.find(word); w != std::string::npos; w = text.find(word, w + 1))
+          EXPECT_FALSE(w < at && at < w + word.size()) << "\"" << word << "\" split in: " << text;
+      }
+    }
+    EXPECT_TRUE(lines.back().ends_with("。")) << "the full stop stays with its line: " << text;
+  }
+  // A phrase longer than its line breaks between characters, still never before a small kana,
+  // the long-vowel mark or a full stop.
+  for (float width : {80.f, 110.f, 140.f}) {
+    std::string text = "チョコレートケーキショップ。";
+    auto lines = lineTexts(textTest::system().layout(text, style, {width, 400}), text);
+    ASSERT_GE(lines.size(), 2u) << width;
+    for (const std::string& line : lines)
+      for (const char* mark : {"ョ", "ー", "ッ", "。"}) EXPECT_FALSE(line.starts_with(mark)) << width << ": " << line;
+  }
 }
 
 TEST(TextWrap, ThaiBreaksBetweenWords) {

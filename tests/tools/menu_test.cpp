@@ -80,7 +80,9 @@ TEST_F(MenuTest, CaptionsAndTheTitleModeLeaveTheGameButtonsUnusable) {
   EXPECT_EQ(CardText("FpsButton/Text"), GlobalData::GetStringData("ST_MENU016"))
       << "the default setting 1";
   EXPECT_EQ(CardText("StoryButton/Text"), GlobalData::GetStringData("ST_MENU026"));
-  TapCard("TitleButton");
+  // In the title the language row stands where the way to the title is in the game.
+  EXPECT_FALSE(Shown("Panel/Card/TitleButton"));
+  EXPECT_TRUE(Shown("Panel/Card/LanguageRow"));
   TapCard("AnswerButton");
   EXPECT_EQ(host()->toTitle + host()->answerStart, 0);
   EXPECT_EQ(m->GetReturn(), MENU_RETURN_NON);

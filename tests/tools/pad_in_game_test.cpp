@@ -26,6 +26,7 @@ frames 30
 tap Title/ContinueButton
 until scene GameMainScene within 900
 until active MemoButton within 900
+until state /phase = 100 within 900
 frames 40
 tap MemoButton
 until active MemoDraw within 120
@@ -43,7 +44,7 @@ frames 3
 screenshot %SHOT%
 tap MemoClose
 until inactive Game/Memo/Pad within 120
-frames 30
+until state /saving = false within 900
 quit
 )";
 

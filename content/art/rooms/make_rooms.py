@@ -263,12 +263,14 @@ def _(v):
         x = 60 + i * 92
         v.add(rect(x, 360, 56, 48, CREAM, 8), path(f'M{x + 56},372 q16,12 0,24', 'none', 5))
     v.place('remarks', 28, (50, 350, 440, 64))
-    v.add(rect(170, 230, 200, 110, WOOD, 10))
-    v.extra['hako'] = rect(160, 200, 220, 50, EDGE, 10)  # the lid, its own picture so it can lift
+    v.add(rect(170, 230, 200, 110, DARK, 10))  # the open box, its inside dark
+    # the lid and the box's front, its own picture so that the lid can lift: shut, the box hides
+    # the card inside
+    v.extra['hako'] = rect(170, 230, 200, 110, WOOD, 10) + rect(160, 200, 220, 50, EDGE, 10)
     v.place('card', None, (160, 200, 220, 140))
     v.obj('m_hako', (160, 200, 220, 50))
     v.obj('m_card', (200, 240, 140, 80))
-    v.extra['card'] = rect(230, 235, 80, 110, CREAM, 8) + poly(star_points(270, 290, 26), COL['yellow'], 4)
+    v.extra['card'] = rect(230, 238, 80, 96, CREAM, 8) + poly(star_points(270, 286, 26), COL['yellow'], 4)
     note = rect(40, 40, 460, 120, '#FFFFFF', 6, 4)
     for i, what in enumerate(['bird', 'glass', 'shelf', 'shelf', 'glass']):
         cx = 95 + i * 88
@@ -563,6 +565,9 @@ def _(v):
     v.add(thing('window', 30, 80, 180, 220), rect(20, 70, 60, 240, COL['red'], 10), rect(160, 70, 60, 240, COL['red'], 10))
     v.place('hotspots', 0, (20, 70, 200, 240))
     door_at(v, 1, 230, 240, 130, 340)
+    # the stair door open: the tower's steps climbing away behind it
+    steps = ''.join(rect(250 + k * 12, 540 - k * 50, 100 - k * 12, 40, WOOD, 4, 4) for k in range(6))
+    v.extra['door'] = rect(230, 240, 130, 340, '#FFF0C8', 14) + steps + rect(230, 240, 34, 340, DARK, 10)
     v.obj('m_q', (267, 180, 56, 56))
     end_item(v, (310, 420, 40, 50), poly(star_points(330, 440, 18), COL['yellow'], 4))
     v.add(rect(380, 160, 150, 420, DARK, 14), rect(390, 175, 62, 390, COL['green'], 8, 4), rect(458, 175, 62, 390, COL['green'], 8, 4))
@@ -588,7 +593,8 @@ def curtains(v, x, y, w, h, keys, room_open):
 def _(v):
     def opened(i):
         if i == 0:  # panes with stickers above, the sill below
-            return rect(40, 80, 230, 270, '#BFD9EE', 6) + ''.join(sky(s_, 100 + k * 70, 200, 26) for k, s_ in enumerate(['moon', 'cloud', 'sun'])) + \
+            # the stickers clear of the open curtain's folds on the left
+            return rect(40, 80, 230, 270, '#BFD9EE', 6) + ''.join(sky(s_, 125 + k * 58, 200, 24) for k, s_ in enumerate(['moon', 'cloud', 'sun'])) + \
                 rect(40, 350, 230, 130, WOOD, 6) + rect(100, 360, 110, 90, '#FFF0C8', 6, 4)
         return rect(270, 80, 230, 400, '#BFD9EE', 6) + rect(270, 350, 230, 130, WOOD, 6) + \
             rect(340, 290, 80, 70, COL['blue'], 12) + path('M420,300 l40,-30', 'none', 8)
@@ -788,6 +794,8 @@ def lock_room(v):
     if lock['device'] in ('picture', 'digits', 'letters'):
         n = lock['slots']
         places, size = arrangement(no, n)
+        if no in LOCK_FRAMES:
+            size -= 20  # room for the colour frames between the dials
         syms = lock.get('symbols') or [str(i) for i in range(10)]
         if no == 54:
             for k, who in enumerate(['cat', 'bear']):
@@ -812,7 +820,8 @@ def lock_room(v):
             v.add(mark('notepad', W / 2, 250, 40))
         dials = []
         for i, (cx, cy) in enumerate(places):
-            v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 18), symbol(syms[0], cx, cy, size / 2))
+            # the dial's face; its symbol is the dial's own picture, laid over it by the game
+            v.add(rect(cx - size / 2, cy - size / 2, size, size, CREAM, 18))
             if no in LOCK_FRAMES:
                 v.add(framed(LOCK_FRAMES[no][i], cx, cy, size))
             if no == 58:
@@ -820,7 +829,7 @@ def lock_room(v):
             v.add(poly([(cx - 10, cy + size / 2 + 12), (cx + 10, cy + size / 2 + 12), (cx, cy + size / 2 + 24)], INK, 0))
             dials.append([round(cx - size / 2), round(cy - size / 2), round(size), round(size)])
         dev['dials'] = dials
-        for i, s_ in enumerate(syms if lock['device'] == 'picture' else []):
+        for i, s_ in enumerate(syms):
             v.extra[f'pic{i}'] = symbol(s_, 60, 60, 55)
     elif lock['device'] == 'taps':
         n = lock['buttons']
