@@ -64,12 +64,16 @@ class App {
   // One frame: polls the event sources, runs the frame, presents it. Exit when the window
   // closed, the game quit, the script ended the run or --frames ran out.
   Next iterate();
-  // Tears the services and the engine down; returns the process exit status (1 after a failed
-  // expectation or a start-up error).
+  // The platform is sending the app to the background or may end it without another frame:
+  // finishes the queued writes now (bounded; logged when they cannot finish).
+  void background();
+  // Finishes the queued writes (as background() does), then tears the services and the engine
+  // down; returns the process exit status (1 after a failed expectation or a start-up error).
   int quit();
 
  private:
   struct Running;
+  void finishWrites(const char* when);
   AppOptions options_;
   std::unique_ptr<Running> running_;
   int status_ = 0;

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -30,6 +31,29 @@ int Engine::addHook(Stage stage, std::function<void(Engine&)> hook) {
 void Engine::removeHook(int id) {
   for (auto& list : hooks_)
     list.erase(std::remove_if(list.begin(), list.end(), [id](const Hook& h) { return h.id == id; }), list.end());
+}
+
+int Engine::addFlush(std::function<bool()> step) {
+  int id = nextHookId_++;
+  flushes_.push_back({id, std::move(step)});
+  return id;
+}
+
+void Engine::removeFlush(int id) {
+  std::erase_if(flushes_, [id](const Flush& f) { return f.id == id; });
+}
+
+bool Engine::flush(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    bool busy = false;
+    // Copy: a step may add or remove flushes.
+    auto steps = flushes_;
+    for (auto& f : steps) busy = f.step() || busy;
+    if (!busy) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Engine::runStage(Stage stage) {

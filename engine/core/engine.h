@@ -15,6 +15,7 @@
 //   9. Present     stage hooks (window or headless framebuffer; vertical sync)
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,6 +61,18 @@ class Engine {
   int addHook(Stage stage, std::function<void(Engine&)> hook);
   void removeHook(int id);
 
+  // Work the run must finish before it ends (queued saves). `step` runs on the main thread: it
+  // starts whatever is queued and returns true while anything is still queued or being written.
+  // Returns an id for removeFlush.
+  int addFlush(std::function<bool()> step);
+  void removeFlush(int id);
+  // Calls the flush steps until none reports work left (waiting between rounds for the writes
+  // in flight) or `limit` has passed. False when work was still left at the limit.
+  bool flush(std::chrono::milliseconds limit = kFlushLimit);
+  // Far above what a save takes on a loaded machine; bounded so that a hung disk cannot keep
+  // the process from ending.
+  static constexpr std::chrono::seconds kFlushLimit{10};
+
   // Services by type: a subsystem provides one object of a type and others look it up.
   // The provider keeps ownership and removes it (provide<T>(nullptr)) before it dies.
   template <class T>
@@ -90,6 +103,11 @@ class Engine {
   };
   std::vector<Hook> hooks_[static_cast<int>(Stage::Count)];
   int nextHookId_ = 1;
+  struct Flush {
+    int id;
+    std::function<bool()> step;
+  };
+  std::vector<Flush> flushes_;
   std::unordered_map<std::type_index, void*> services_;
   float dt_ = 0;
   double time_ = 0;

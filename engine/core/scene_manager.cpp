@@ -114,6 +114,11 @@ AsyncHandle SceneManager::unloadAsync(const std::string& name) {
 }
 
 void SceneManager::unloadNow(Scene& scene) {
+  // What the scene queued to be written (saves) is written while the objects that hold it
+  // still exist.
+  if (!engine_.flush())
+    log::error("scene ", scene.name(), ": saves still queued after ", Engine::kFlushLimit.count(),
+               " s at unload; the newest changes may not be on disk");
   auto roots = scene.roots_;
   for (auto& r : roots) r->destroyNow();
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });

@@ -30,6 +30,7 @@ constexpr const char* kFixedTextIds[] = {
 
 void KigaeScene::start() {
   ParentScene::start();
+  m_flushId = engine().addFlush([this] { return WriteQueuedSave(); });
   m_serverStringFile = std::make_unique<TevJsonString>("ServerString");
   for (const auto& n : m_AndroidBG) Show(n, true);
   for (const auto& n : m_iOSBG) Show(n, false);
@@ -58,14 +59,20 @@ void KigaeScene::update(float dt) {
   UpdateScene();
 }
 
+void KigaeScene::onDestroy() { engine().removeFlush(m_flushId); }
+
 void KigaeScene::UpdateSave(float dt) {
-  bool writing = m_kigaeFile && !m_kigaeFile->IsEnd();
-  if (!writing && m_saveKigaeData && m_saveKigaeCount <= 0) {
-    StartSaveKigaeData();
-    m_saveKigaeData = false;
-    m_saveKigaeCount = kSaveInterval;
-  }
+  if (m_saveKigaeCount <= 0) WriteQueuedSave();
   if (m_saveKigaeCount > 0) m_saveKigaeCount -= dt;
+}
+
+bool KigaeScene::WriteQueuedSave() {
+  if (m_kigaeFile && !m_kigaeFile->IsEnd()) return true;
+  if (!m_saveKigaeData) return false;
+  StartSaveKigaeData();
+  m_saveKigaeData = false;
+  m_saveKigaeCount = kSaveInterval;
+  return true;
 }
 
 void KigaeScene::UpdateScene() {

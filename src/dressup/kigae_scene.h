@@ -105,6 +105,7 @@ class KigaeScene : public ParentScene {
   std::string m_getCoinUrl;
   bool m_saveKigaeData = false;
   float m_saveKigaeCount = 0;
+  int m_flushId = 0;  // WriteQueuedSave as the engine's flush step: quitting skips the 30 s
   std::vector<engine::Ref<CoinGetOne>> m_coinGetObject;
   std::array<engine::Ref<engine::Node>, KIGAE_KIND_MAX> m_btnGroup;
   int m_setBtnGroup = -1;
@@ -160,9 +161,12 @@ class KigaeScene : public ParentScene {
  protected:
   void start() override;
   void update(float dt) override;
+  void onDestroy() override;
 
  private:
   void UpdateSave(float dt);
+  // Starts the queued write unless one is running; true while a write is queued or running.
+  bool WriteQueuedSave();
   void UpdateScene();
   void UpdateCoinShop();
   // kigae_scene_net.cpp

@@ -81,6 +81,11 @@ constexpr float kWarpHeightAll = 510, kWarpHeight = 340;
 
 void GameMainScene::start() {
   ParentScene::start();
+  // Quitting, or the phone sending the game away, writes what is still queued.
+  m_flushId = engine().addFlush([this] {
+    ServiceSaves();
+    return IsSaving();
+  });
   for (const auto& group : m_warpButtonGroup)
     if (engine::Node* g = group.get())
       for (const auto& child : g->children())
@@ -113,8 +118,9 @@ void GameMainScene::start() {
 }
 
 void GameMainScene::onDestroy() {
-  // A memo or progress write still running is waited for by its job's destructor, so nothing
-  // the player saved is dropped when the scene goes.
+  // The scene's unload has flushed the queued saves while the memo pad still existed; a write
+  // still running is waited for by its job's destructor.
+  engine().removeFlush(m_flushId);
   m_memoFile.reset();
 }
 

@@ -193,6 +193,7 @@ class GameMainScene : public ParentScene {
   void ShowStory(bool visible);
 
   std::unique_ptr<TevFile> m_memoFile;  // the memo page job (read at start, then writes)
+  int m_flushId = 0;                     // ServiceSaves as the engine's flush step
   engine::AssetHandle m_answerLoad;
   bool m_answerDone = false;  // the answer content load finished (or failed: see the .cpp)
   std::shared_ptr<std::vector<int32_t>> m_scriptFlags;

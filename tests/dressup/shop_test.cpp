@@ -96,10 +96,26 @@ TEST_F(KigaeShopTest, AFoundPieceIsWornThroughTheListAndSaved) {
   TapShop("Piece1");
   EXPECT_EQ(GlobalData::GetKigaeNo(0, KIGAE_KIND_HEAD, false), 1);
   EXPECT_TRUE(Cat()->m_Head[0]->activeSelf());
+  // The 30 s between writes pass in one frame: counting them out in small frames against a
+  // clock fails on a loaded machine.
+  ASSERT_TRUE(WaitNetIdle()) << "no request whose time-out the long frame would spend";
+  Frame({}, KigaeScene::kSaveInterval);
   ASSERT_TRUE(WaitFor([&] {
     auto record = KigaeSaveData::SaveDataFromByte(ReadFile("kigaeSave.bin"));
     return record && record->kigae[0][KIGAE_KIND_HEAD] == 1;
   })) << "written once the 30 s between writes allow";
+}
+
+TEST_F(KigaeShopTest, AnOutfitChosenJustBeforeTheRunEndsIsWrittenWithoutWaitingOutTheInterval) {
+  Shop()->m_saveKigaeCount = KigaeScene::kSaveInterval;  // a write has just been made
+  TapShop("Chara0");
+  TapShop("Kind0");
+  TapShop("Piece1");
+  ASSERT_TRUE(Shop()->m_saveKigaeData) << "queued behind the interval";
+  eng->scenes().unloadAll();  // as the end of the run does
+  auto record = KigaeSaveData::SaveDataFromByte(ReadFile("kigaeSave.bin"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->kigae[0][KIGAE_KIND_HEAD], 1);
 }
 
 TEST_F(KigaeShopTest, BuyingSpendsOnceAndTheLoadedPieceIsWornWhileTooFewCoinsChangeNothing) {

@@ -99,6 +99,23 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheUpdatesAndRefsReadAbsentAtOnce) 
   EXPECT_EQ(scene->roots().size(), 1u);
 }
 
+TEST_F(Lifecycle, FlushStepsFinishTheirWorkBeforeAnUnloadDestroysAndTheWaitIsBounded) {
+  load(R"({"nodes": [{"name": "A", "components": [{"type": "Recorder", "tag": "a"}]}]})");
+  engine.frame(0.016f);
+  take();
+  int queued = 3;
+  int id = engine.addFlush([&] {
+    if (queued > 0) journal().push_back("write " + std::to_string(queued--));
+    return queued > 0;
+  });
+  engine.scenes().unloadAll();
+  EXPECT_EQ(take(), (Calls{"write 3", "write 2", "write 1", "a.disable", "a.destroy"}));
+  engine.removeFlush(id);
+
+  engine.addFlush([] { return true; });  // a write that never ends
+  EXPECT_FALSE(engine.flush(std::chrono::milliseconds(5)));
+}
+
 TEST_F(Lifecycle, ReparentingIntoAnInactiveBranchDisables) {
   Scene* scene = load(R"({"nodes": [
     {"name": "Off", "active": false},
