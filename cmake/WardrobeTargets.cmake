@@ -8,6 +8,12 @@ function(wardrobe_target_defaults target)
   if(WARDROBE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    # A library's calls to its own functions bind when it is linked, not by the loader at every
+    # start (the program loads some 40 of them).
+    target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
+  endif()
   if(WARDROBE_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)

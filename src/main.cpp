@@ -25,6 +25,8 @@ Options:
   --data-dir DIR     keep this run's save files in DIR instead of the user's data folder
   --screen WxH       the screen size in pixels the game fits itself to (default 540x960)
   --vsync N          present every N-th vertical blank, 1 to 4 (headless: N/60 s a frame)
+  --renderer R       how the window draws: gpu (default; at the window's own pixels, software
+                     where there is no GPU) or software (stretched); headless is software
   --assets DIR       the built assets (default: ../assets beside the program)
   --root SCENE       the scene loaded first, for the whole run (default: MainScene)
   -h, --help         show this help

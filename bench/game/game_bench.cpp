@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "bench/support/headless_game.h"
+#include "bench/game/game_run.h"
 #include "engine/platform/paths.h"
 #include "src/game/detail_window.h"
 #include "src/game/drawer_rooms.h"
@@ -25,42 +25,7 @@
 
 namespace {
 
-// A data folder of the run's own, made before the game and removed after it.
-struct DataDir {
-  DataDir() {
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    engine::platform::setDataDir(path);
-  }
-  ~DataDir() { std::filesystem::remove_all(path); }
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("wardrobe_game_bench_" + std::to_string(::getpid()));
-};
-
-// The game in its own data folder, waited until the title is up.
-class Run : private DataDir, public wardrobe_bench::HeadlessGame {
- public:
-  Run(int width, int height) : HeadlessGame(width, height) {
-    Until([&] { return Root() && Root()->m_scene == "TitleScene"; });
-    Frames(60);
-  }
-  template <class F>
-  int Until(F done, int limit = 3000) {
-    int n = 0;
-    for (; n < limit && !done(); ++n) Frame();
-    return n;
-  }
-  GameMainScene* Game() { return Controller<GameMainScene>("GameMainScene", "Game"); }
-  // "New game" as the title does it, with story skip on; returns the frames until room 1 shows.
-  int EnterGame() {
-    GlobalData::SetScriptSkipFlag(true);
-    Root()->NextScene("GameMainScene");
-    return Until([&] {
-      GameMainScene* g = Game();
-      return g && g->m_phase == GAME_PARENT_SCENE_WAIT_PHASE && g->m_quiz->GetBgNo() > 0;
-    });
-  }
-};
+using wardrobe_bench::Run;
 
 void BM_TitleFrame(benchmark::State& state) {
   GlobalData::ResetSaveData();
@@ -71,13 +36,7 @@ void BM_TitleFrame(benchmark::State& state) {
 void BM_GameFrameDrawerOpenDetailAnimating(benchmark::State& state) {
   GlobalData::ResetSaveData();
   Run run(int(state.range(0)), int(state.range(1)));
-  GlobalData::SetFlag(FLAG_ID_SCRIPT_001);
-  GlobalData::SetFlag(FLAG_ID_BG052_CLEAR);  // the top drawer of room 10 opens by itself
-  run.EnterGame();
-  run.Game()->ChangeBG(10);
-  run.Frames(60);
-  auto* room = dynamic_cast<DrawerRoom*>(run.Game()->m_quiz->GetBG());
-  if (!room->m_hikidashiData[0].IsOpen()) room->OnClick(0);
+  run.EnterRoom10DrawerOpen();
   DetailWindow* window = run.Game()->m_detailWindow.get();
   for (auto _ : state) {
     // Keep the window sliding: open it, and close it again as soon as it is open.

@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +19,14 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/event_system.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 namespace {
+
+// The longest wait of an idle window, and the longest frame time it backs (the window's
+// frameTime clamps a stall there), so no game time is lost while it waits.
+constexpr float kIdleWait = 0.1f;
 
 Result<std::string> readScript(const std::string& file) {
   if (file == "-") {
@@ -50,6 +57,7 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     cl.exitStatus = 2;
     return cl;
   };
+  std::string rendererChosen;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* flag) -> const char* {
@@ -64,7 +72,7 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--data-dir" || a == "--script" || a == "--assets" || a == "--screen" || a == "--frames" ||
-               a == "--vsync" || a == "--root") {
+               a == "--vsync" || a == "--root" || a == "--renderer") {
       const char* v = value(a.c_str());
       if (!v) return usageError(a + " needs a value");
       std::string s = v;
@@ -72,7 +80,11 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
       else if (a == "--script") o.script = s;
       else if (a == "--assets") o.assetDir = s;
       else if (a == "--root") o.rootScene = s;
-      else if (a == "--screen") {
+      else if (a == "--renderer") {
+        if (s != "gpu" && s != "software") return usageError("--renderer takes gpu or software");
+        o.backend.renderer = s == "gpu" ? RendererKind::Gpu : RendererKind::Software;
+        rendererChosen = s;
+      } else if (a == "--screen") {
         int w = 0, h = 0;
         if (std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 8192 || h > 8192)
           return usageError("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
@@ -89,6 +101,8 @@ CommandLine parseCommandLine(int argc, char** argv, const std::string& programHe
     }
   }
   if (o.headless && o.script.empty() && !o.frames) return usageError("--headless needs --script FILE or --frames N");
+  if (o.headless && rendererChosen == "gpu") return usageError("--renderer gpu needs a window (headless runs draw in software)");
+  if (o.headless) o.backend.renderer = RendererKind::Software;
   return cl;
 }
 
@@ -152,8 +166,18 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
   engine.provide<Clipboard>(&run.clipboard);
   engine.provide(&run.display);
   engine.provide(run.backend.get());
-  engine.addHook(Stage::Present, [&run](Engine&) { run.backend->present(run.display.framebuffer); });
+  // A frame whose picture matches the last one is not presented again.
+  engine.addHook(Stage::Present, [&run](Engine& e) {
+    if (!run.renderSystem->changedLastFrame()) return;
+    run.backend->present(run.display.framebuffer);
+    // For bench/startup: the wall clock at the first picture.
+    if (e.frameCount() <= 1)
+      log::debug("first frame presented at ", std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch()).count(), " ns");
+  });
   run.renderSystem = std::make_unique<RenderSystem>(engine, run.display.framebuffer);
+  run.renderSystem->setDevice(run.backend->renderDevice());
+  run.renderSystem->setSkipUnchanged(!options_.headless);
   run.eventSystem = std::make_unique<EventSystem>(engine);
   run.http = std::make_unique<HttpClient>(engine);
   run.assets = std::make_unique<Assets>(engine);
@@ -175,7 +199,11 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
     HarnessHost host;
     host.engine = &engine;
     host.backend = run.backend.get();
-    host.state = std::move(state);
+    host.state = [state = std::move(state), render = run.renderSystem.get()] {
+      nlohmann::json out = state ? state() : nlohmann::json::object();
+      out["renderer"] = render->device().name();
+      return out;
+    };
     host.screenPointOf = [events = run.eventSystem.get()](Node& n) { return events->screenPointOf(n); };
     // In a window the game goes on after a script that simply ran out, until the player closes
     // it; "quit" and failures end the run.
@@ -213,6 +241,14 @@ App::Next App::iterate() {
   if (run.backend->takeBackgroundNotice()) background();
   run.engine->frame(run.backend->frameTime());
   run.backend->setTextInput(run.eventSystem->textInputWanted());
+  if (!run.renderSystem->changedLastFrame()) {
+    // Nothing new to show: sleep until an event instead of spinning. While work is under way
+    // (loads, requests, volume fades) the game still runs every frame period; otherwise it
+    // looks again at the longest frame time, so timers in the game's updates keep their pace.
+    const AudioMixer* mixer = run.engine->service<AudioMixer>();
+    const bool busy = run.engine->work().pending() > 0 || run.http->running() > 0 || (mixer && mixer->fading());
+    run.backend->waitForEvents(busy ? run.backend->vsyncCount() / 60.f : kIdleWait);
+  }
   // Events pushed through event() between frames belong to the next one.
   run.input.beginFrame();
   if (run.engine->quitRequested()) {

@@ -14,8 +14,11 @@
 //                 "volume" (0..1), "output" (a group name), "playOnAwake" (plays when the
 //                 source starts, once its scene has awoken). Bindable methods
 //                 "Play", "Stop", "Pause", "UnPause".
-// A clip field whose file is missing or cannot be decoded logs one error and stays empty; the
-// scene still loads and Play on an empty source does nothing.
+// A clip field's file is decoded on a thread of its own while the game goes on starting (music
+// takes tens of milliseconds); the first use of the clip's length or data waits for it. A file that is missing
+// or not OGG or WAV logs one error and the field stays empty; one that fails to decode later logs
+// one error and the clip plays as silence. The scene still loads; Play on an empty source does
+// nothing.
 //
 // Per frame, at Stage::Audio: running volume fades advance, then every playing source's output
 // volume (source volume x group volume) is applied, then the silent device advances its clock.
@@ -24,6 +27,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -52,25 +56,34 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  // Seconds, from the decoded samples.
-  float length() const { return length_; }
+  // Seconds, from the decoded samples (waits for a decode still running).
+  float length() const;
 
-  // The decoded data (SDL2_mixer's chunk), for the output devices.
-  void* chunk() const { return chunk_; }
+  // The decoded data (SDL2_mixer's chunk), for the output devices; nullptr when it failed.
+  void* chunk() const;
 
  private:
   friend Result<std::shared_ptr<AudioClip>> decodeAudioClip(std::span<const uint8_t>, const std::string&);
+  friend Result<std::shared_ptr<AudioClip>> decodeAudioClipLater(std::vector<uint8_t>, const std::string&);
   AudioClip() = default;
+  void wait() const;
+  void decode(std::span<const uint8_t> bytes, std::string& error);
+
   std::string name_;
   float length_ = 0;
   void* chunk_ = nullptr;
+  std::shared_future<void> decoding_;  // a decode on a thread of its own, until it ends
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
 // Decodes OGG or WAV bytes. `name` names the clip in errors. Thread-safe: the asset service
 // runs it on worker threads. Bytes that are not a sound give an Error, never a crash.
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name);
-// Reads and decodes a file; the same path gives the same clip while someone holds it.
+// Checks that the bytes look like OGG or WAV and decodes them on a thread of their own; an
+// undecodable clip logs its error there and stays silent. The clip's end waits for the decode.
+Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name);
+// Reads and decodes a file (on a thread of its own); the same path gives the same clip while someone holds
+// it.
 Result<AudioClipPtr> loadAudioClip(const std::filesystem::path& file);
 
 // Clip fields in scene files: a path relative to the asset folder, or null.
@@ -113,6 +126,8 @@ class AudioMixer : public Component {
   bool audible() const;
   // How many voices are playing or paused now.
   int activeVoices() const;
+  // Whether a source's volume fade is running (the frames must keep coming).
+  bool fading() const;
 
   // For AudioSource.
   audio::Output& output() { return *output_; }

@@ -114,4 +114,8 @@ WARDROBE_COMPONENT(AudioMixer, "AudioMixer") {
   t.field("parameters", &AudioMixer::parameters);
 }
 
+bool AudioMixer::fading() const {
+  return std::any_of(sources_.begin(), sources_.end(), [](const AudioSource* s) { return s->isFading(); });
+}
+
 }  // namespace engine

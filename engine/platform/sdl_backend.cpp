@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/backend.h"
+#include "engine/platform/gpu_device.h"
 
 namespace engine {
 namespace {
@@ -18,6 +19,7 @@ std::string keyName(SDL_Keycode key) { return SDL_GetKeyName(key); }
 class WindowBackend final : public Backend {
  public:
   ~WindowBackend() override {
+    gpu_.reset();  // its textures before the renderer
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -45,12 +47,15 @@ class WindowBackend final : public Backend {
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
-    if (!texture_) return Error{std::string("cannot create the frame texture: ") + SDL_GetError()};
+    if (config.renderer == RendererKind::Gpu) openGpu();
+    if (!gpu_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, frameW_, frameH_);
+      if (!texture_) return Error{std::string("cannot create the frame texture: ") + SDL_GetError()};
+    }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh_ = mode.refresh_rate;
     setVsyncCount(config.vsyncCount);
@@ -68,6 +73,17 @@ class WindowBackend final : public Backend {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: open = false; break;
         case SDL_APP_WILLENTERBACKGROUND: backgroundNotice_ = true; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) reshow_ = true;
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+          if (gpu_) gpu_->targetsReset();
+          reshow_ = true;
+          break;
+        case SDL_RENDER_DEVICE_RESET:
+          if (gpu_) gpu_->deviceReset();
+          reshow_ = true;
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID) input.pointerDown(-1 - mouseButton(e.button.button), toFrame(e.button.x, e.button.y));
           break;
@@ -92,19 +108,28 @@ class WindowBackend final : public Backend {
         default: break;
       }
     }
+    // The GPU draws the design area at the window's own pixels; the next frame follows a resize.
+    if (gpu_) {
+      SDL_Rect box = letterbox();
+      gpu_->setScreenSize(box.w, box.h);
+    }
     return open;
   }
 
   void present(const Bitmap& frame) override {
     last_ = &frame;
-    if (frame.width == frameW_ && frame.height == frameH_)
+    if (!gpu_ && frame.width == frameW_ && frame.height == frameH_)
       SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dst = letterbox();
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    show();
     pace();
+  }
+
+  RenderDevice* renderDevice() override { return gpu_.get(); }
+
+  void waitForEvents(float seconds) override {
+    // A window uncovered or resized needs the picture again, even when nothing in it changed.
+    if (reshow_ && (!gpu_ || gpu_->hasPicture())) show();
+    SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(seconds * 1000)));
   }
 
   float frameTime() override {
@@ -125,10 +150,45 @@ class WindowBackend final : public Backend {
     if (wanted) SDL_StartTextInput();
     else SDL_StopTextInput();
   }
-  const Bitmap& lastFrame() const override { return last_ ? *last_ : empty_; }
+  const Bitmap& lastFrame() const override {
+    if (!gpu_) return last_ ? *last_ : empty_;
+    shot_ = gpu_->readScreen();
+    return shot_;
+  }
   bool takeBackgroundNotice() override { return std::exchange(backgroundNotice_, false); }
 
  private:
+  // The GPU renderer, or nothing (one log line) when the window cannot draw on a GPU.
+  void openGpu() {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+      log::info("no GPU renderer (", SDL_GetError(), "): drawing in software");
+      return;
+    }
+    auto device = GpuDevice::create(renderer_);
+    if (!device) {
+      log::info("no GPU renderer (", device.error().message, "): drawing in software");
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      return;
+    }
+    gpu_ = std::move(device.value());
+    SDL_Rect box = letterbox();
+    gpu_->setScreenSize(box.w, box.h);
+  }
+
+  // The window's picture: bands, and the frame (or the GPU's screen) fitted between them.
+  void show() {
+    reshow_ = false;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dst = letterbox();
+    if (gpu_) gpu_->copyScreen(dst);
+    else SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
   static int mouseButton(Uint8 sdlButton) {
     switch (sdlButton) {
       case SDL_BUTTON_RIGHT: return 1;
@@ -184,6 +244,9 @@ class WindowBackend final : public Backend {
   bool backgroundNotice_ = false;
   const Bitmap* last_ = nullptr;
   Bitmap empty_;
+  std::unique_ptr<GpuDevice> gpu_;
+  mutable Bitmap shot_;
+  bool reshow_ = false;
 };
 
 }  // namespace

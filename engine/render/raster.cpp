@@ -419,11 +419,18 @@ bool nearInteger(float v) { return std::fabs(v - std::round(v)) < 1e-4f; }
 
 }  // namespace
 
+Affine snappedToPixels(const Quad& q) {
+  Affine m = q.toTarget;
+  if (m.b == 0 && m.c == 0 && std::fabs(std::fabs(m.a) - 1) < 1e-5f && std::fabs(std::fabs(m.d) - 1) < 1e-5f &&
+      nearInteger(q.rect.w) && nearInteger(q.rect.h)) {
+    float ex = m.a * q.rect.x + m.tx, ey = m.d * q.rect.y + m.ty;
+    m.tx += std::round(ex) - ex;
+    m.ty += std::round(ey) - ey;
+  }
+  return m;
+}
+
 Canvas::Canvas(Bitmap& target) : target_(target) { resetClip(); }
-
-void Canvas::setClip(IntRect clip) { clip_ = clip.intersect({0, 0, target_.width, target_.height}); }
-
-void Canvas::resetClip() { clip_ = {0, 0, std::max(0, target_.width), std::max(0, target_.height)}; }
 
 void Canvas::clear(Color color) {
   if (clip_.empty()) return;
@@ -437,17 +444,12 @@ void Canvas::clear(Color color) {
 void Canvas::draw(const Quad& q) {
   if (clip_.empty() || !(q.rect.w > 0) || !(q.rect.h > 0) || !(q.color.a > 0)) return;
   if (q.texture && q.texture->bitmap().empty()) return;
-  Affine m = q.toTarget;
-  for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty, q.rect.x, q.rect.y, q.rect.w, q.rect.h, q.uv.x, q.uv.y, q.uv.w, q.uv.h})
+  for (float f : {q.toTarget.a, q.toTarget.b, q.toTarget.c, q.toTarget.d, q.toTarget.tx, q.toTarget.ty, q.rect.x,
+                  q.rect.y, q.rect.w, q.rect.h, q.uv.x, q.uv.y, q.uv.w, q.uv.h})
     if (!std::isfinite(f)) return;
-  if (m.determinant() == 0 || !std::isfinite(m.determinant())) return;
+  if (q.toTarget.determinant() == 0 || !std::isfinite(q.toTarget.determinant())) return;
+  const Affine m = snappedToPixels(q);
   const bool axisAligned = m.b == 0 && m.c == 0;
-  if (axisAligned && std::fabs(std::fabs(m.a) - 1) < 1e-5f && std::fabs(std::fabs(m.d) - 1) < 1e-5f &&
-      nearInteger(q.rect.w) && nearInteger(q.rect.h)) {
-    float ex = m.a * q.rect.x + m.tx, ey = m.d * q.rect.y + m.ty;
-    m.tx += std::round(ex) - ex;
-    m.ty += std::round(ey) - ey;
-  }
   const Affine inv = m.inverse();
   const LocalBox box{q.rect.x, q.rect.right(), q.rect.y, q.rect.top()};
 

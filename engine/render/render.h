@@ -1,6 +1,7 @@
 // Rendering: textures with pixel access, PNG decode and encode, a software rasteriser, the
-// orthographic camera and render-target read-back. Everything draws on the CPU into Bitmaps; the
-// windowed backend uploads the framebuffer Bitmap to the screen, the headless one keeps it.
+// orthographic camera and render-target read-back. Drawing goes to a DrawSurface: the software
+// Canvas over a Bitmap (headless runs, tests, reference pictures) or a GPU surface that the
+// window backend provides (render_system.h, RenderDevice).
 //
 // Coordinate spaces
 //   world      y-up, in world units (one design pixel when the camera's orthographic size is
@@ -15,7 +16,8 @@
 //
 // Components live beside this header: image_component.h (Image), camera_component.h (Camera,
 // RenderTexture) and render_system.h (the frame's render step and the Drawable interface that
-// other subsystems' components implement to draw themselves).
+// other subsystems' components implement to draw themselves); render_device.h (where cameras
+// draw: software, or a device a backend provides) and draw_list.h (a camera's drawing recorded).
 //
 // Threading: nothing here is synchronised. Decoding and encoding PNG touch only their arguments
 // and may run on worker threads; textures and canvases belong to the main thread.
@@ -65,7 +67,13 @@ enum class FilterMode {
 // after apply(), which bumps version(). (The rasteriser samples a premultiplied copy that it
 // refreshes when the version moves; a presenter that uploads the texture elsewhere does the
 // same.) Writes outside the texture are ignored; reads outside it give Color::clear().
-class Texture {
+// What a render device keeps of a texture (its upload on a GPU); dies with the texture.
+class DeviceTexture {
+ public:
+  virtual ~DeviceTexture() = default;
+};
+
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   Texture(int width, int height, Color fill = Color::clear());
   explicit Texture(Bitmap bitmap);
@@ -107,6 +115,8 @@ class Texture {
   // Marks the pixels as changed (see above).
   void apply() { ++version_; }
   uint64_t version() const { return version_; }
+  // Unique over the run, never reused (an address may be): with version() it names a picture.
+  uint64_t id() const { return id_; }
 
   FilterMode filter = FilterMode::Bilinear;
   std::string name;  // for log lines and render-texture lookups
@@ -121,12 +131,21 @@ class Texture {
   const uint8_t* premultiplied() const;
   // True when every texel was opaque at the last apply() (valid after premultiplied()).
   bool opaque() const { return opaque_; }
+  // Frees the premultiplied copy (a GPU keeps its own); the next premultiplied() rebuilds it.
+  void releasePremultiplied() const {
+    premultiplied_ = {};
+    premultipliedVersion_ = 0;
+  }
+
+  // The render device's copy of this texture, set by the device (main thread only).
+  mutable std::unique_ptr<DeviceTexture> deviceTexture;
 
  private:
   uint8_t* texel(int x, int y) { return bitmap_.at(x, bitmap_.height - 1 - y); }
   const uint8_t* texel(int x, int y) const { return bitmap_.at(x, bitmap_.height - 1 - y); }
 
   Bitmap bitmap_;
+  uint64_t id_;
   uint64_t version_ = 1;
   mutable std::vector<uint8_t> premultiplied_;
   mutable uint64_t premultipliedVersion_ = 0;
@@ -174,33 +193,50 @@ struct Quad {
   Color color = Color::white();
 };
 
-// Draws into a Bitmap with straight-alpha "over" blending, clipped to the bitmap and to an
-// optional clip rectangle (target pixels, y down). Unrotated quads take a faster path than
-// rotated ones; both cover exactly the pixels whose centres lie inside the quad. An unrotated
-// quad at 1:1 scale whose size is a whole number of pixels is moved to the nearest whole-pixel
-// position, so sprites stay crisp instead of being resampled half a pixel off.
-// Over a translucent target (a cleared render texture) colours are kept as 8-bit premultiplied
-// values while blending, so nearly clear pixels come out with coarse straight colours.
-class Canvas {
+// An unrotated quad at 1:1 scale whose size is a whole number of pixels is moved to the nearest
+// whole-pixel position, so sprites stay crisp instead of being resampled half a pixel off. Gives
+// the quad's transform with that move applied (unchanged for every other quad).
+Affine snappedToPixels(const Quad& quad);
+
+// What drawables draw into: a target of width x height pixels with straight-alpha "over"
+// blending, clipped to the target and to a clip rectangle (target pixels, y down). A quad covers
+// exactly the pixels whose centres lie inside it, after snappedToPixels.
+class DrawSurface {
+ public:
+  virtual ~DrawSurface() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+
+  // Restricts drawing and clearing to `clip` (intersected with the target).
+  void setClip(IntRect clip) { clip_ = clip.intersect({0, 0, std::max(0, width()), std::max(0, height())}); }
+  void resetClip() { setClip({0, 0, width(), height()}); }
+  IntRect clip() const { return clip_; }
+
+  // Sets every pixel of the clip area to `color` (no blending).
+  virtual void clear(Color color) = 0;
+  virtual void draw(const Quad& quad) = 0;
+
+ protected:
+  IntRect clip_;
+};
+
+// The software rasteriser: draws into a Bitmap. Unrotated quads take a faster path than rotated
+// ones. Over a translucent target (a cleared render texture) colours are kept as 8-bit
+// premultiplied values while blending, so nearly clear pixels come out with coarse straight
+// colours.
+class Canvas final : public DrawSurface {
  public:
   explicit Canvas(Bitmap& target);
 
   Bitmap& target() { return target_; }
-  int width() const { return target_.width; }
-  int height() const { return target_.height; }
+  int width() const override { return target_.width; }
+  int height() const override { return target_.height; }
 
-  // Restricts drawing and clearing to `clip` (intersected with the target).
-  void setClip(IntRect clip);
-  void resetClip();
-  IntRect clip() const { return clip_; }
-
-  // Sets every pixel of the clip area to `color` (no blending).
-  void clear(Color color);
-  void draw(const Quad& quad);
+  void clear(Color color) override;
+  void draw(const Quad& quad) override;
 
  private:
   Bitmap& target_;
-  IntRect clip_;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -32,7 +32,8 @@ std::vector<Camera*> activeCameras(Engine& engine) {
   return out;
 }
 
-RenderSystem::RenderSystem(Engine& engine, Bitmap& framebuffer) : engine_(engine), framebuffer_(framebuffer) {
+RenderSystem::RenderSystem(Engine& engine, Bitmap& framebuffer)
+    : engine_(engine), framebuffer_(framebuffer), software_(framebuffer) {
   hook_ = engine_.addHook(Stage::Render, [this](Engine&) { render(); });
   engine_.provide<RenderSystem>(this);
 }
@@ -67,50 +68,86 @@ std::vector<Node*> drawOrder(Engine& engine, const Scene* scene) {
   return out;
 }
 
+void RenderSystem::setDevice(RenderDevice* device) {
+  device_ = device ? device : &software_;
+  lastSignature_ = 0;
+}
+
+bool RenderSystem::record(Camera& camera, DrawList& list) {
+  TexturePtr texture = camera.target();
+  const IntRect size = device_->targetRect(texture.get());
+  if (size.empty()) return false;
+  list.reset(size.w, size.h);
+  if (camera.clear) list.clear(camera.clearColor);
+  DrawContext context{list, camera, camera.view().worldToTarget(static_cast<float>(size.w), static_cast<float>(size.h))};
+  const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+  // The clip outside each entered masked node, restored when its subtree is done.
+  std::vector<std::pair<const Node*, IntRect>> masks;
+  auto enter = [&](Node& node) {
+    const IntRect outer = list.clip();
+    bool masked = false;
+    for (const auto& c : node.components())
+      if (c->enabled() && dynamic_cast<const DrawMask*>(c.get())) masked = true;
+    if (masked) {
+      list.setClip(outer.intersect(maskRect(node, context)));
+      if (list.clip().empty()) {
+        list.setClip(outer);
+        return false;  // nothing below can show
+      }
+      masks.emplace_back(&node, outer);
+    }
+    if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
+      for (const auto& c : node.components()) {
+        if (!c->enabled()) continue;
+        if (auto* drawable = dynamic_cast<Drawable*>(c.get())) {
+          drawable->draw(context);
+          ++drawn_;
+        }
+      }
+    }
+    return true;
+  };
+  auto leave = [&](Node& node) {
+    if (masks.empty() || masks.back().first != &node) return;
+    list.setClip(masks.back().second);
+    masks.pop_back();
+  };
+  const Scene* only = camera.allScenes ? nullptr : camera.node().scene();
+  if (camera.allScenes || only) walkDrawOrder(engine_, only, enter, leave);
+  return true;
+}
+
 void RenderSystem::render() {
   drawn_ = 0;
-  for (Camera* camera : cameras()) {
+  const std::vector<Camera*> all = cameras();
+  if (lists_.size() < all.size()) lists_.resize(all.size());
+  std::vector<std::pair<Camera*, TexturePtr>> drawn;
+  // What the screen shows is the same as last frame when the same lists are played over a
+  // target that the first of them covers; render textures are always drawn (their pixels are
+  // read by the game right after).
+  uint64_t signature = 14695981039346656037ull ^ device_->generation();
+  bool screenCovered = false, sameAsBefore = true;
+  for (Camera* camera : all) {
+    DrawList& list = lists_[drawn.size()];
+    if (!record(*camera, list)) continue;
     TexturePtr texture = camera->target();
-    Bitmap& target = texture ? texture->bitmap() : framebuffer_;
-    if (target.empty()) continue;
-    Canvas canvas(target);
-    if (camera->clear) canvas.clear(camera->clearColor);
-    DrawContext context{canvas, *camera, camera->view().worldToTarget(target.width, target.height)};
-    const uint32_t mask = static_cast<uint32_t>(camera->cullingMask);
-    // The clip outside each entered masked node, restored when its subtree is done.
-    std::vector<std::pair<const Node*, IntRect>> masks;
-    auto enter = [&](Node& node) {
-      const IntRect outer = context.canvas.clip();
-      bool masked = false;
-      for (const auto& c : node.components())
-        if (c->enabled() && dynamic_cast<const DrawMask*>(c.get())) masked = true;
-      if (masked) {
-        context.canvas.setClip(outer.intersect(maskRect(node, context)));
-        if (context.canvas.clip().empty()) {
-          context.canvas.setClip(outer);
-          return false;  // nothing below can show
-        }
-        masks.emplace_back(&node, outer);
-      }
-      if (node.layer >= 0 && node.layer < 32 && ((mask >> node.layer) & 1u)) {
-        for (const auto& c : node.components()) {
-          if (!c->enabled()) continue;
-          if (auto* drawable = dynamic_cast<Drawable*>(c.get())) {
-            drawable->draw(context);
-            ++drawn_;
-          }
-        }
-      }
-      return true;
-    };
-    auto leave = [&](Node& node) {
-      if (masks.empty() || masks.back().first != &node) return;
-      context.canvas.setClip(masks.back().second);
-      masks.pop_back();
-    };
-    const Scene* only = camera->allScenes ? nullptr : camera->node().scene();
-    if (camera->allScenes || only) walkDrawOrder(engine_, only, enter, leave);
-    if (texture) texture->apply();
+    if (texture) sameAsBefore = false;
+    else if (!screenCovered && !list.empty()) {
+      screenCovered = list.coversTarget();
+      if (!screenCovered) sameAsBefore = false;
+    }
+    signature = (signature ^ list.signature()) * 1099511628211ull;
+    drawn.emplace_back(camera, std::move(texture));
+  }
+  changed_ = !(skipUnchanged_ && sameAsBefore && screenCovered && signature == lastSignature_);
+  lastSignature_ = signature;
+  if (!changed_) return;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    Texture* texture = drawn[i].second.get();
+    DrawSurface* surface = device_->begin(texture);
+    if (!surface) continue;
+    lists_[i].play(*surface);
+    device_->end(texture);
   }
 }
 

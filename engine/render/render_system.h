@@ -5,9 +5,14 @@
 // target (unless the camera does not clear), walks the active nodes of the camera's scene (or of
 // every loaded scene) in tree order, parent before children, and lets each enabled Drawable
 // component of a node on a layer in the camera's culling mask draw itself. A camera with a render
-// texture draws into it and applies it afterwards; the others draw into the framebuffer.
+// texture draws into it and applies it afterwards; the others draw into the screen.
 // A node with an enabled DrawMask component clips the drawing of itself and everything below it
 // to its rectangle (the rectangle's bounding box on the target, when rotated); masks nest.
+// Drawables draw into a DrawList per camera, played onto the RenderDevice afterwards. With
+// skipUnchanged set (the window), when every list of a frame matches the last frame's and covers
+// its target, and no camera draws into a render texture, nothing is drawn or presented
+// (changedLastFrame() is false): the picture is the same. Headless runs draw every frame, so a
+// frame costs what it always did.
 //
 // Main thread only.
 #pragma once
@@ -22,7 +27,9 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/core/result.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/render.h"
+#include "engine/render/render_device.h"
 
 namespace engine {
 
@@ -30,7 +37,7 @@ class Camera;
 
 // What a drawable gets for one camera.
 struct DrawContext {
-  Canvas& canvas;
+  DrawSurface& canvas;
   const Camera& camera;
   Affine worldToTarget;  // world -> target pixels for this camera and target
 
@@ -57,7 +64,8 @@ class DrawMask {
 class RenderSystem {
  public:
   // Adds the Render-stage hook and provides itself as the engine's RenderSystem service.
-  // `framebuffer` is what cameras without a render texture draw into; it must outlive this.
+  // `framebuffer` is what cameras without a render texture draw into with the software device;
+  // it must outlive this.
   RenderSystem(Engine& engine, Bitmap& framebuffer);
   ~RenderSystem();
   RenderSystem(const RenderSystem&) = delete;
@@ -70,6 +78,14 @@ class RenderSystem {
   std::vector<Camera*> cameras() const;
   Bitmap& framebuffer() { return framebuffer_; }
 
+  // Draws with `device` from the next frame on (nullptr: the software device). The device must
+  // outlive its use here.
+  void setDevice(RenderDevice* device);
+  RenderDevice& device() { return *device_; }
+  void setSkipUnchanged(bool skip) { skipUnchanged_ = skip; }
+  // Whether the last frame drew anything (false: its picture matched the one before).
+  bool changedLastFrame() const { return changed_; }
+
   // A PNG from the asset folder (path relative to it), shared while anyone holds it. Errors
   // name the file.
   Result<TexturePtr> loadTexture(const std::string& assetPath);
@@ -79,8 +95,17 @@ class RenderSystem {
 
  private:
 
+  // Records one camera's drawing into `list`; false when its target cannot be drawn.
+  bool record(Camera& camera, DrawList& list);
+
   Engine& engine_;
   Bitmap& framebuffer_;
+  SoftwareDevice software_;
+  RenderDevice* device_ = &software_;
+  std::vector<DrawList> lists_;
+  uint64_t lastSignature_ = 0;
+  bool changed_ = true;
+  bool skipUnchanged_ = false;
   int hook_ = 0;
   int drawn_ = 0;
   std::map<std::string, std::weak_ptr<Texture>> textures_;

@@ -1,4 +1,5 @@
 // Texture pixel access in texel space (y up) over a top-down Bitmap.
+#include <atomic>
 #include <cassert>
 #include <cstring>
 
@@ -20,11 +21,22 @@ Color load(const uint8_t* p) { return Color::rgba8(p[0], p[1], p[2], p[3]); }
 
 }  // namespace
 
-Texture::Texture(int width, int height, Color fill) : bitmap_(std::max(0, width), std::max(0, height)) {
+namespace {
+
+// Textures are made on worker threads too (decoded pictures).
+uint64_t nextTextureId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+Texture::Texture(int width, int height, Color fill)
+    : bitmap_(std::max(0, width), std::max(0, height)), id_(nextTextureId()) {
   if (fill != Color::clear()) this->fill(fill);
 }
 
-Texture::Texture(Bitmap bitmap) : bitmap_(std::move(bitmap)) {}
+Texture::Texture(Bitmap bitmap) : bitmap_(std::move(bitmap)), id_(nextTextureId()) {}
 
 std::shared_ptr<Texture> Texture::create(int width, int height, Color fill) {
   return std::make_shared<Texture>(width, height, fill);

@@ -1,5 +1,6 @@
 #include "server/api/connection_loop.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -16,6 +17,10 @@ constexpr size_t kLingerBytes = 1 << 20;
 constexpr auto kLingerTime = std::chrono::seconds(1);
 constexpr auto kSweepEvery = std::chrono::milliseconds(100);
 constexpr const char* kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// How long a worker that has just answered waits for the same connection's next request
+// before giving the connection back to its loop: a client that asks again at once is served
+// without two thread hand-overs, and a slow or silent one holds the worker no longer.
+constexpr int kNextRequestWaitMs = 2;
 
 }  // namespace
 
@@ -126,6 +131,8 @@ void ConnectionLoop::run() {
   bool wound = false;  // the stop has closed the connections with no request begun
   while (true) {
     int n = epoll_wait(epoll_, events, 256, static_cast<int>(kSweepEvery.count()));
+    // Connections handed back first: an event may be the next request of one of them.
+    takeIncoming();
     for (int i = 0; i < n; ++i) {
       if (!events[i].data.ptr) {
         uint64_t count;
@@ -135,7 +142,6 @@ void ConnectionLoop::run() {
       auto* c = static_cast<Connection*>(events[i].data.ptr);
       if (!c->gone) step(*c);
     }
-    takeIncoming();
     auto now = SteadyClock::now();
     if (now - lastSweep >= kSweepEvery) {
       expire(now);
@@ -168,7 +174,15 @@ void ConnectionLoop::takeIncoming() {
     incoming.swap(incoming_);
     served.swap(served_);
   }
-  for (Served& s : served) answer(s);
+  for (Served& s : served) {
+    // Its worker may have read the start of the next request.
+    hold(*s.connection);
+    if (s.io != Wire::Io::Closed && s.connection->held > 0 && held_ > maxHeld_) {
+      refuse(*s.connection, 503, "Service Unavailable");
+    } else {
+      answer(s);
+    }
+  }
   for (int fd : incoming) admit(fd);
 }
 
@@ -311,22 +325,75 @@ void ConnectionLoop::dispatch(Connection& c, size_t length, bool cut) {
   c.phase = Phase::Serving;
   watch(c, 0);
   Connection* p = &c;
-  hooks_.dispatch(std::move(r), [this, p](ServedReply reply) {
-    // The worker starts sending: the connection is its own until it is handed back, and the
-    // peer need not wait for the loop to wake before its reply leaves.
-    Served served{p, std::move(reply), 0, Wire::Io::Done};
-    served.io = p->wire->send(served.reply.bytes, served.sent);
+  hooks_.schedule([this, p, r = std::move(r)]() mutable { work(*p, std::move(r)); });
+}
+
+// The connection is the worker's until it is handed back. It sends the reply itself, so the
+// peer need not wait for the loop to wake, and serves the next request itself when it is
+// complete at once (or within a moment, while no request waits for a worker); anything else,
+// a part of a request included, goes back to the loop, which reads it under the usual caps
+// and deadlines.
+void ConnectionLoop::work(Connection& c, GatheredRequest r) {
+  while (true) {
+    Served served{&c, hooks_.serve(r), 0, Wire::Io::Done};
+    served.io = c.wire->send(served.reply.bytes, served.sent);
+    bool kept = served.io == Wire::Io::Done && !served.reply.close && !c.mustClose && !stopping_;
+    if (kept && nextAtHand(c, r)) continue;
+    // A keep-alive reply sent whole with nothing read wakes nobody: the socket is watched for
+    // the next request and the loop takes the connection back on its next turn, at the latest
+    // when that request's bytes arrive (or within a sweep).
+    bool quiet = kept && c.in.empty() && !c.wire->holdsInput();
+    if (quiet) served.reply.bytes = {}, served.sent = 0;  // nothing left to send: free it now
     {
       std::lock_guard lock(mutex_);
+      if (quiet) watch(c, EPOLLIN);
       served_.push_back(std::move(served));
     }
-    wake();
-  });
+    if (!quiet) wake();
+    return;
+  }
+}
+
+// Reads what has come for the connection without waiting (or for a moment when workers are
+// spare) and takes it as the next request when it is whole within the caps.
+bool ConnectionLoop::nextAtHand(Connection& c, GatheredRequest& r) {
+  if (c.in.empty() && !c.wire->holdsInput()) {
+    pollfd p{c.fd, POLLIN, 0};
+    int waitMs = hooks_.spareWorkers && hooks_.spareWorkers() ? kNextRequestWaitMs : 0;
+    if (poll(&p, 1, waitMs) != 1) return false;
+  }
+  if (c.wire->receive(c.in, kReadSlice) == Wire::Io::Closed || c.in.empty()) return false;
+  size_t length = wholeRequest(c.in);
+  if (length == 0) return false;
+  r.bytes = c.in.substr(0, length);
+  c.in.erase(0, length);
+  r.cut = false;
+  r.last = stopping_ || ++c.served >= limits_.keepAliveRequests;
+  r.start = SteadyClock::now();
+  return true;
+}
+
+// The length of the complete request at the front of `in` when the loop would hand it over
+// as it stands (no "Expect", head and body within their caps, framing sound); else 0.
+size_t ConnectionLoop::wholeRequest(std::string& in) const {
+  size_t lead = 0, end = 0;
+  if (scanHead(in, limits_.head, lead, end) != HeadScan::Ok) return 0;
+  in.erase(0, lead);
+  end -= lead;
+  std::string_view head = std::string_view(in).substr(0, end);
+  HeaderLine expect;
+  if (findHeader(head, "Expect", expect)) return 0;
+  BodyFraming b(head);
+  if (b.kind() == BodyFraming::Kind::Length && b.declaredLength() > limits_.maxBody) return 0;
+  size_t fed = b.feed(std::string_view(in).substr(end));
+  if (!b.complete() || b.decoded() > limits_.maxBody || fed > limits_.maxRawBody) return 0;
+  return end + fed;
 }
 
 void ConnectionLoop::answer(Served& s) {
   Connection& c = *s.connection;
   if (s.io == Wire::Io::Closed) return close(c);
+
   c.out = std::move(s.reply.bytes);
   c.sent = s.sent;
   c.closeAfter = s.reply.close || c.mustClose;

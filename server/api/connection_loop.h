@@ -1,7 +1,8 @@
 // The connections of the server, read and written by a few event-loop threads rather than a
 // worker each: a request is gathered whole (head and body, under their caps and total
-// deadlines) before a worker sees it, and its reply is sent by the loop after the worker is
-// done. So slow, silent and idle peers hold a little memory and a descriptor, never a worker.
+// deadlines) before a worker sees it. The worker sends the reply and serves the connection's
+// next request too when it comes whole at once; otherwise the connection goes back to its
+// loop. So slow, silent and idle peers hold a little memory and a descriptor, never a worker.
 // At the connection limit the longest-idle connection (keep-alive, or never sent a byte) is
 // closed to make room; past the limit of bytes held for requests being read, the connection
 // whose read crossed it is answered 503.
@@ -75,8 +76,13 @@ class PeerSlots {
 class ConnectionLoop {
  public:
   struct Hooks {
-    // Runs on a worker thread; the loop sends what it answers.
-    std::function<void(GatheredRequest, std::function<void(ServedReply)> done)> dispatch;
+    // Runs `job` on a worker thread.
+    std::function<void(std::function<void()> job)> schedule;
+    // Answers a request, on the worker thread it runs on; the reply is sent from there.
+    std::function<ServedReply(const GatheredRequest&)> serve;
+    // No request is waiting for a worker, so one that has just answered may stay a moment
+    // for its connection's next request.
+    std::function<bool()> spareWorkers;
     // A request the loop refused itself, on the loop's thread.
     std::function<void(const std::string& requestLine, const std::string& peer, int status,
                        SteadyClock::time_point start)> refused;
@@ -113,6 +119,9 @@ class ConnectionLoop {
   void readRequest(Connection& c);
   void parse(Connection& c);
   void dispatch(Connection& c, size_t length, bool cut);
+  void work(Connection& c, GatheredRequest r);  // on the worker that serves `c`
+  bool nextAtHand(Connection& c, GatheredRequest& r);
+  size_t wholeRequest(std::string& in) const;
   void answer(Served& served);
   void flush(Connection& c);
   void drain(Connection& c);
@@ -137,7 +146,8 @@ class ConnectionLoop {
   std::atomic<bool> stopping_{false};
   SteadyClock::time_point stopBy_;
 
-  std::mutex mutex_;  // guards the two hand-over lists
+  // Guards the two hand-over lists, and a handed-back connection's watch set by its worker.
+  std::mutex mutex_;
   std::vector<int> incoming_;
   std::vector<Served> served_;
 

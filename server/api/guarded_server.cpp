@@ -29,9 +29,15 @@ GuardedServer::GuardedServer(LoopLimits limits, size_t workers, Hooks hooks, boo
   // The library's own queue only passes accepted sockets on to a loop.
   new_task_queue = [] { return new httplib::ThreadPool(1); };
   ConnectionLoop::Hooks loopHooks;
-  loopHooks.dispatch = [this](GatheredRequest r, std::function<void(ServedReply)> done) {
-    workers_->enqueue([this, r = std::move(r), done = std::move(done)] { done(serveRequest(r)); });
+  loopHooks.schedule = [this](std::function<void()> job) {
+    ++waiting_;
+    workers_->enqueue([this, job = std::move(job)] {
+      --waiting_;
+      job();
+    });
   };
+  loopHooks.serve = [this](const GatheredRequest& r) { return serveRequest(r); };
+  loopHooks.spareWorkers = [this] { return waiting_ == 0; };
   loopHooks.refused = hooks_.refused;
   size_t n = loopCount();
   for (size_t i = 0; i < n; ++i) {

@@ -52,6 +52,7 @@ class GuardedServer : public httplib::Server {
   std::unique_ptr<httplib::ThreadPool> workers_;
   std::vector<std::unique_ptr<ConnectionLoop>> loops_;
   std::atomic<size_t> next_{0};
+  std::atomic<size_t> waiting_{0};  // requests scheduled that no worker has taken yet
   bool finished_ = false;
 };
 

@@ -30,6 +30,8 @@ class Wire {
   Io receive(std::string& into, size_t max);
   // Sends from `bytes` past `sent`, advancing it; Done once all is sent.
   Io send(std::string_view bytes, size_t& sent);
+  // TLS bytes already decrypted and not yet received, which no readiness event announces.
+  bool holdsInput() const { return ssl_ && SSL_has_pending(ssl_); }
   // Ends our side (after a TLS close notice), leaving the peer's side to be read.
   void shutdownWrite();
 

@@ -102,10 +102,10 @@ until scene GameMainScene within 900
 until active MemoButton within 900
 frames 40
 %DUMP% room
-tap MenuButton
+tap MenuButton until active AnswerButton within 600
 frames 20
 %DUMP% game-menu
-tap AnswerButton
+tap AnswerButton until active Tab1 within 600
 frames 30
 %DUMP% hints
 tap Tab1

@@ -8,6 +8,7 @@
 
 #include "engine/render/render.h"
 
+#include "tests/support/picture_diff.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -70,20 +71,9 @@ TEST_F(Demo, FirstFrameMatchesTheReviewedReference) {
   ASSERT_TRUE(want.ok()) << want.error().message;
   ASSERT_EQ(got->width, want->width);
   ASSERT_EQ(got->height, want->height);
-  size_t differing = 0;
-  double total = 0;
-  for (size_t i = 0; i < got->pixels.size(); i += 4) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      int d = std::abs(int(got->pixels[i + c]) - int(want->pixels[i + c]));
-      worst = std::max(worst, d);
-      total += d;
-    }
-    if (worst > 48) ++differing;
-  }
-  size_t pixels = got->pixels.size() / 4;
-  EXPECT_LT(differing, pixels / 200) << differing << " of " << pixels << " pixels differ";
-  EXPECT_LT(total / (pixels * 3.0), 2.0);
+  PictureDiff diff = comparePictures(*got, *want);
+  EXPECT_LT(diff.pixelsOff, diff.pixels / 200) << diff.pixelsOff << " of " << diff.pixels << " pixels differ";
+  EXPECT_LT(diff.meanChannel, 2.0);
 }
 
 // Without a display the game once ran unseen for good; it must say why and fail. The timeout is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -276,3 +277,50 @@ TEST_F(RenderScene, MasksClipTheirSubtree) {
   frame();
   EXPECT_EQ(world(-12, 0), kRed);
 }
+
+namespace {
+
+// The window skips frames whose picture matches the last one; anything that changes the picture
+// must draw again, and headless (no skipping) draws every frame.
+TEST_F(RenderScene, OnlyAFrameThatChangesThePictureIsDrawnWhenSkipping) {
+  load("Main", R"({"nodes": [
+    {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 48, "clearColor": "#102030"}]},
+    {"name": "Box", "size": [10, 10], "components": [{"type": "Image"}]}
+  ]})");
+  Node* box = engine->scenes().findNode("Box");
+  Image* image = box->getComponent<Image>();
+  auto picture = Texture::create(2, 2, Color::rgba8(255, 0, 0));
+  image->setTexture(picture);
+  frame();
+  EXPECT_TRUE(renderer->changedLastFrame());
+  frame();
+  EXPECT_TRUE(renderer->changedLastFrame()) << "without skipping every frame draws";
+  renderer->setSkipUnchanged(true);
+  frame();
+  frame();
+  EXPECT_FALSE(renderer->changedLastFrame());
+  EXPECT_EQ(world(0, 0), kRed);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    Px at00;  // the pixel under the world origin afterwards
+  };
+  const Change changes[] = {
+      {"pixels written and applied", [&] { picture->fill(Color::rgba8(0, 255, 0)), picture->apply(); }, kGreen},
+      {"another texture of the same size", [&] { image->setTexture(Texture::create(2, 2, Color::rgba8(0, 0, 255))); }, kBlue},
+      {"the tint", [&] { image->color = Color::rgba8(255, 255, 255, 0); }, kBack},
+      {"the node moved aside", [&] { image->color = Color::white(), box->position = {30, 0}; }, kBack},
+      {"the clear colour", [&] { engine->scenes().findNode("Camera")->getComponent<Camera>()->clearColor = Color::white(); }, kWhite},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    frame();
+    EXPECT_TRUE(renderer->changedLastFrame()) << c.what;
+    EXPECT_EQ(world(0, 0), c.at00) << c.what;
+    frame();
+    EXPECT_FALSE(renderer->changedLastFrame()) << c.what << ", a frame later";
+  }
+}
+
+}  // namespace

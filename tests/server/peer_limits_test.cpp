@@ -104,5 +104,27 @@ TEST_P(PeerLimitsTest, IdleConnectionsMakeRoomAtTheConnectionLimit) {
   EXPECT_FALSE(idle.back()->closedBy());
 }
 
+TEST_P(PeerLimitsTest, AKeptConnectionsNextRequestIsServedWholeOrLeftToTheDeadline) {
+  // One worker: were it held by the kept connection, the other client would get no answer.
+  auto s = startServer({"--threads", "1", "--read-timeout", "1"});
+  const std::string health = "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto answered = [](const std::string& replies) {
+    size_t n = 0;
+    for (size_t at = replies.find("HTTP/1.1 200"); at != std::string::npos; at = replies.find("HTTP/1.1 200", at + 1)) ++n;
+    return n;
+  };
+  RawConnection kept(s->port());
+  ASSERT_TRUE(kept.send(health));
+  EXPECT_EQ(answered(kept.receive(0.2)), 1u);
+  // Pipelined, and then a head that never ends.
+  ASSERT_TRUE(kept.send(health + health + health + "GET /healthz HTTP/1.1\r\nHo"));
+  EXPECT_EQ(answered(kept.receive(0.3)), 3u);
+  Answer other = exchange(s->port(), once("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 1);
+  EXPECT_EQ(replyStatus(other), 200) << other.reply;
+  std::string late = kept.receive(3);
+  EXPECT_EQ(late.rfind("HTTP/1.1 408", 0), 0u) << late;
+  EXPECT_TRUE(kept.closedBy());
+}
+
 }  // namespace
 }  // namespace servertest

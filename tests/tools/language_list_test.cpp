@@ -89,7 +89,7 @@ TEST_F(LanguageSetting, InTheGameTheRowGivesWayToTheTitleButton) {
   std::ofstream(tmp.path() / "data/save.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(save.data()), std::streamsize(save.size()));
   EXPECT_EQ(Run("until active Title/ContinueButton within 900\nframes 30\ntap Title/ContinueButton\n"
-                "until active MemoButton within 900\nframes 40\ntap MenuButton\nframes 20\n"
+                "until active MemoButton within 900\nframes 40\ntap MenuButton until active TitleButton within 600\nframes 20\n"
                 "expect active TitleButton\nexpect inactive Game/Menu/Panel/Card/LanguageRow\n"),
             0)
       << Stderr();

@@ -1,0 +1,197 @@
+// The same picture both ways: the real program draws the title, the engine demo and a story
+// scene at 1080 x 1920 in software (headless) and on the GPU (a window on a virtual X display),
+// and the pictures agree within a small tolerance.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/backend.h"
+#include "engine/render/render.h"
+#include "engine/render/render_device.h"
+
+#include "tests/support/picture_diff.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Xvfb server on a free display number, large enough for a 1080 x 1920 window.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 9);
+      ::close(fds[0]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1200x2200x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (pid_ > 0 && ::poll(&p, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  const std::string& display() const { return display_; }  // empty: no server started
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Case {
+  const char* name;
+  const char* root;    // --root, "" for the game itself
+  const char* script;  // leads to the picture; the shot is taken after it
+};
+
+// Each script waits for a still picture: fades and typing end before the shot, whichever frame
+// rate the window runs at.
+const Case kCases[] = {
+    {"title", "", "until active Title/NewGameButton within 900\nframes 60\n"},
+    {"demo", "DemoScene", "frames 30\n"},
+    {"story", "",
+     "until active Title/OtherMat/Panel/Close within 900\nframes 30\ntap Title/OtherMat/Panel/Close\nframes 30\n"
+     "tap Title/NewGameButton\nuntil active SkipButton within 900\nframes 150\n"},
+};
+
+class RendererCompare : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() { display_ = new VirtualDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  enum Mode { kHeadless, kGpuWindow, kWindowWithoutGpu };
+
+  // Runs the case headless or in a window on the virtual display (asked to draw on the GPU; with
+  // SDL offering only its software renderer in the last mode). Returns the exit status and
+  // leaves the picture in `shot`, the log in `err`.
+  int run(const Case& c, Mode mode, const fs::path& shot, std::string& err) {
+    const bool window = mode != kHeadless;
+    const std::string tag = mode == kGpuWindow ? "gpu" : "software";
+    const fs::path script = dir / (tag + ".txt"), log = dir / (tag + ".err");
+    std::ofstream(script) << c.script << "expect state /renderer = " << tag << "\nscreenshot " << shot.string()
+                          << "\nquit\n";
+    std::string cmd = "timeout 300 env SDL_AUDIODRIVER=dummy ";
+    cmd += window ? "DISPLAY=" + display_->display() + " " : "";
+    cmd += mode == kWindowWithoutGpu ? "SDL_RENDER_DRIVER=software " : "";
+    cmd += std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --screen 1080x1920";
+    cmd += window ? " --renderer gpu" : " --headless";
+    if (*c.root) cmd += std::string(" --root ") + c.root;
+    cmd += " --data-dir " + (dir / ("data-" + tag)).string() + " --script " + script.string() + " 2>" + log.string();
+    int raw = std::system(cmd.c_str());
+    std::ostringstream text;
+    text << std::ifstream(log).rdbuf();
+    err = text.str();
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  static VirtualDisplay* display_;
+  TempDir tmp;
+  const fs::path& dir = tmp.path();
+};
+
+VirtualDisplay* RendererCompare::display_ = nullptr;
+
+TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  const Case& c = GetParam();
+  const fs::path softShot = dir / "software.png", gpuShot = dir / "gpu.png";
+  std::string err;
+  ASSERT_EQ(run(c, kHeadless, softShot, err), 0) << err;
+  ASSERT_EQ(run(c, kGpuWindow, gpuShot, err), 0) << err;
+  auto soft = engine::loadPng(softShot);
+  auto gpu = engine::loadPng(gpuShot);
+  ASSERT_TRUE(soft.ok()) << soft.error().message;
+  ASSERT_TRUE(gpu.ok()) << gpu.error().message;
+  ASSERT_EQ(gpu->width, 1080);
+  ASSERT_EQ(gpu->height, 1920);
+  ASSERT_EQ(soft->width, gpu->width);
+  ASSERT_EQ(soft->height, gpu->height);
+  PictureDiff diff = comparePictures(*gpu, *soft);
+  EXPECT_LT(diff.meanChannel, 3.0) << c.name;
+  EXPECT_LT(diff.pixelsOff, diff.pixels / 100) << c.name << ": " << diff.pixelsOff << " of " << diff.pixels
+                                               << " pixels off by more than 48";
+}
+
+// Where the window cannot draw on a GPU it says so once and draws in software: the demo, not a
+// black window.
+TEST_F(RendererCompare, WithoutAGpuTheWindowDrawsInSoftwareAndSaysSo) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  const Case& demo = kCases[1];
+  const fs::path softShot = dir / "headless.png", windowShot = dir / "window.png";
+  std::string err;
+  ASSERT_EQ(run(demo, kHeadless, softShot, err), 0) << err;
+  ASSERT_EQ(run(demo, kWindowWithoutGpu, windowShot, err), 0) << err;
+  size_t said = 0;
+  for (size_t at = err.find("no GPU renderer"); at != std::string::npos; at = err.find("no GPU renderer", at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << err;
+  auto soft = engine::loadPng(softShot);
+  auto window = engine::loadPng(windowShot);
+  ASSERT_TRUE(soft.ok() && window.ok());
+  // In software the screenshot is the framebuffer the window stretches into itself.
+  ASSERT_EQ(window->width, soft->width);
+  ASSERT_EQ(window->height, soft->height);
+  EXPECT_LT(comparePictures(*window, *soft).meanChannel, 3.0);
+}
+
+// A render texture drawn on the GPU comes back into the texture's pixels the right way up
+// (texel rows count up from the bottom), with straight alpha: the memo pad's room copy and the
+// shared picture read them.
+TEST_F(RendererCompare, RenderTexturesDrawnOnTheGpuAreReadBackIntoTheirPixels) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  ::setenv("DISPLAY", display_->display().c_str(), 1);
+  engine::BackendConfig config;
+  config.width = 64;
+  config.height = 64;
+  auto window = engine::createWindowBackend(config);
+  ASSERT_TRUE(window.ok()) << window.error().message;
+  engine::RenderDevice* gpu = (*window)->renderDevice();
+  ASSERT_NE(gpu, nullptr) << "no GPU renderer under Mesa";
+  auto texture = engine::Texture::create(4, 4, engine::Color::rgba8(9, 9, 9, 9));
+  engine::DrawSurface* surface = gpu->begin(texture.get());
+  ASSERT_NE(surface, nullptr);
+  surface->clear(engine::Color::clear());
+  engine::Quad top;  // target rows 0 and 1: the upper half
+  top.rect = {0, 0, 4, 2};
+  top.color = engine::Color::rgba8(255, 0, 0);
+  surface->draw(top);
+  engine::Quad glass = top;  // half-covering green over the lower-left quarter
+  glass.rect = {0, 2, 2, 2};
+  glass.color = engine::Color::rgba8(0, 255, 0, 128);
+  surface->draw(glass);
+  gpu->end(texture.get());
+  EXPECT_EQ(texture->getPixel32(0, 3), engine::Color::rgba8(255, 0, 0).packed()) << "top row";
+  EXPECT_EQ(texture->getPixel32(3, 2), engine::Color::rgba8(255, 0, 0).packed());
+  EXPECT_EQ(texture->getPixel32(3, 0) >> 24, 0u) << "bottom right stays clear";
+  const uint32_t g = texture->getPixel32(0, 0);
+  EXPECT_EQ(g & 0xff, 0u);
+  EXPECT_NEAR(int((g >> 8) & 0xff), 255, 2) << "straight colour, not premultiplied";
+  EXPECT_NEAR(int(g >> 24), 128, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RendererCompare, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
