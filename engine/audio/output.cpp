@@ -78,8 +78,17 @@ class CardOutput final : public Output {
   }
   void setPaused(Voice v, bool paused) override {
     if (!owns(v)) return;
-    if (paused) Mix_Pause(v.channel);
-    else Mix_Resume(v.channel);
+    if (!paused) {
+      Mix_Resume(v.channel);
+      return;
+    }
+    Mix_Pause(v.channel);
+    // The mixer marks a paused channel with the tick count, which is still 0 in the first
+    // millisecond after the audio starts: such a pause would not hold.
+    if (!Mix_Paused(v.channel)) {
+      SDL_Delay(1);
+      Mix_Pause(v.channel);
+    }
   }
   void setGain(Voice v, float gain) override {
     if (owns(v)) Mix_Volume(v.channel, volumeOf(gain));
