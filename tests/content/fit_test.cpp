@@ -7,14 +7,12 @@
 // screen, node and text.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "src/state/global_data.h"
 #include "src/state/language_columns.h"
 #include "tests/state/state_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -223,13 +222,9 @@ class TextFits : public GlobalStateTest, public ::testing::WithParamInterface<in
     fs::path file = data / "walk.txt";
     std::ofstream(file) << script << "quit\n";
     // The shop's content pack is downloaded into a cache of the walk's own.
-    std::string cmd = "XDG_CACHE_HOME=" + (data / "cache").string() + " WARDROBE_SERVER_URL=" + server.url() + " " +
-                      std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
-                      (data / "run").string() + " --script " + file.string() + " 2>" + (data / "err.txt").string();
-    int raw = std::system(cmd.c_str());
-    std::stringstream err;
-    err << std::ifstream(data / "err.txt").rdbuf();
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << err.str();
+    const wardrobe_test::GameRun run = wardrobe_test::runGame(
+        data / "run", file, "XDG_CACHE_HOME=" + (data / "cache").string() + " WARDROBE_SERVER_URL=" + server.url());
+    ASSERT_EQ(run.status, 0) << run.err;
     for (const std::string& dump : dumps) Check(dump, data / (dump + ".json"));
   }
 

@@ -1,13 +1,12 @@
 // The program as a player runs it: boot, title, taps, under the harness with a data folder of
 // its own.
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -21,17 +20,12 @@ class TitleProgram : public ::testing::Test {
     std::ofstream(file) << "until scene TitleScene within 600\n"
                            "until state /scene = \"TitleScene\" within 600\n"
                         << script;
-    std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
-                      (data.path() / "run").string() + " --script " + file.string() + " 2>" +
-                      (data.path() / "stderr.txt").string();
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    last = wardrobe_test::runGame(data.path() / "run", file);
+    return last.status;
   }
-  std::string Stderr() {
-    std::ifstream in(data.path() / "stderr.txt");
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Stderr() const { return last.err; }
   TempDir data;
+  wardrobe_test::GameRun last;
 };
 
 TEST_F(TitleProgram, BootsToTheTitleSwitchesTheLanguageAndStartsANewGame) {

@@ -3,18 +3,16 @@
 // the device entry removes the choice again. In the game the row gives way to "To title".
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "tests/state/state_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -39,18 +37,12 @@ class LanguageSetting : public GlobalStateTest {
   int Run(const std::string& script) {
     fs::create_directories(tmp.path() / "data");
     std::ofstream(tmp.path() / "script.txt") << script << "quit\n";
-    std::string cmd = "LANGUAGE=en " + std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
-                      (tmp.path() / "data").string() + " --script " + (tmp.path() / "script.txt").string() + " 2>" +
-                      (tmp.path() / "err.txt").string();
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    last = wardrobe_test::runGame(tmp.path() / "data", tmp.path() / "script.txt", "LANGUAGE=en");
+    return last.status;
   }
-  std::string Stderr() {
-    std::stringstream s;
-    s << std::ifstream(tmp.path() / "err.txt").rdbuf();
-    return s.str();
-  }
+  std::string Stderr() const { return last.err; }
   TempDir tmp;
+  wardrobe_test::GameRun last;
 };
 
 TEST_F(LanguageSetting, AChoiceRelabelsAtOnceIsSavedAndStaysForTheNextStart) {

@@ -4,19 +4,18 @@
 // saves just before quitting: quitting at once still leaves it on disk.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <sstream>
 
 #include "src/state/flag_id.h"
 #include "src/state/global_data.h"
 #include "src/state/save_data.h"
 #include "src/tools/memo_file.h"
 #include "tests/state/state_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -73,13 +72,8 @@ class PadInGame : public GlobalStateTest {
   // with status 0.
   void Play(const std::string& script) {
     std::ofstream(dir.path() / "play.txt") << kIntoGame << script;
-    const std::string cmd = std::string(std::getenv("WARDROBE_BIN_DIR")) + "/wardrobe --headless --data-dir " +
-                            (dir.path() / "data").string() + " --script " + (dir.path() / "play.txt").string() +
-                            " 2>" + (dir.path() / "err.txt").string();
-    const int raw = std::system(cmd.c_str());
-    std::stringstream err;
-    err << std::ifstream(dir.path() / "err.txt").rdbuf();
-    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << err.str();
+    const wardrobe_test::GameRun run = wardrobe_test::runGame(dir.path() / "data", dir.path() / "play.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
   }
   TempDir dir;
 };
