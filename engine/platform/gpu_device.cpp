@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -105,24 +106,26 @@ class GpuSurface final : public DrawSurface {
     }
     SDL_Color color = premultipliedColor(q.color);
     if (color.a == 0) return;
-    if (!indices_.empty() && (texture != texture_ || !(clip_ == batchClip_))) flush();
-    if (indices_.empty()) {
-      texture_ = texture;
-      batchClip_ = clip_;
-    }
     const Affine m = snappedToPixels(q);
     const float x0 = q.rect.x, x1 = q.rect.right(), y0 = q.rect.y, y1 = q.rect.top();
-    // uv v runs up from the bottom edge; SDL's texture rows run down from the top.
-    const float u0 = q.uv.x, u1 = q.uv.right(), v0 = 1 - q.uv.y, v1 = 1 - q.uv.top();
+    const Vec2 p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
+    const IntRect box = pixelBox(p);
+    const bool cut = !inside(box, clip_);
+    if (!indices_.empty() && !join(q.texture, texture, box, cut)) flush();
+    if (indices_.empty()) {
+      texture_ = texture;
+      white_ = q.texture ? whiteUv(*q.texture) : std::nullopt;
+      batchClip_ = clip_;
+      bounds_ = box;
+      cut_ = cut;
+    }
+    // uv v runs up from the bottom edge; SDL's texture rows run down from the top. A plain
+    // colour in a textured batch is drawn from the texture's white texel.
+    float u0 = q.uv.x, u1 = q.uv.right(), v0 = 1 - q.uv.y, v1 = 1 - q.uv.top();
+    if (!q.texture && white_) u0 = u1 = white_->x, v0 = v1 = white_->y;
     const int base = static_cast<int>(vertices_.size());
-    auto corner = [&](float x, float y, float u, float v) {
-      Vec2 p = m.apply({x, y});
-      vertices_.push_back({{p.x, p.y}, color, {u, v}});
-    };
-    corner(x0, y0, u0, v0);
-    corner(x1, y0, u1, v0);
-    corner(x0, y1, u0, v1);
-    corner(x1, y1, u1, v1);
+    const float u[4] = {u0, u1, u0, u1}, v[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) vertices_.push_back({{p[i].x, p[i].y}, color, {u[i], v[i]}});
     for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
   }
 
@@ -131,11 +134,62 @@ class GpuSurface final : public DrawSurface {
     applyClip(batchClip_);
     SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    ++device_.geometryCalls_;
     vertices_.clear();
     indices_.clear();
   }
 
  private:
+  // The pixels a quad with these corners can touch.
+  static IntRect pixelBox(const Vec2 (&p)[4]) {
+    auto lo = [](float a, float b, float c, float d) { return std::clamp(std::floor(std::min({a, b, c, d})), -1e8f, 1e8f); };
+    auto hi = [](float a, float b, float c, float d) { return std::clamp(std::ceil(std::max({a, b, c, d})), -1e8f, 1e8f); };
+    const int bx = static_cast<int>(lo(p[0].x, p[1].x, p[2].x, p[3].x)), by = static_cast<int>(lo(p[0].y, p[1].y, p[2].y, p[3].y));
+    return {bx, by, static_cast<int>(hi(p[0].x, p[1].x, p[2].x, p[3].x)) - bx,
+            static_cast<int>(hi(p[0].y, p[1].y, p[2].y, p[3].y)) - by};
+  }
+  static bool inside(IntRect a, IntRect b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+  }
+  // The SDL uv of the centre of a texture's white texels.
+  static std::optional<SDL_FPoint> whiteUv(const Texture& t) {
+    if (t.white.empty()) return std::nullopt;
+    const int x = t.white.x + t.white.w / 2, y = t.white.y + t.white.h / 2;
+    return SDL_FPoint{(x + 0.5f) / t.width(), (t.height() - 1 - y + 0.5f) / t.height()};
+  }
+
+  // Whether a quad (its texture, upload, pixel box, and whether its clip cuts it) can go into
+  // the waiting batch, which is then made to fit it: the same texture, or a plain colour and a
+  // texture with white texels; the same clip, or clips that cut neither it nor the batch.
+  bool join(const Texture* source, SDL_Texture* texture, IntRect box, bool cut) {
+    if (texture != texture_) {
+      if (!source && white_) {
+        // drawn from the batch's white texel
+      } else if (source && !texture_ && whiteUv(*source)) {
+        // A batch of plain colours takes the texture and draws them from its white texel.
+        white_ = whiteUv(*source);
+        for (SDL_Vertex& v : vertices_) v.tex_coord = *white_;
+        texture_ = texture;
+      } else {
+        return false;
+      }
+    }
+    if (clip_ == batchClip_) {
+      cut_ = cut_ || cut;
+    } else if (!cut && inside(box, batchClip_)) {
+      // neither clip cuts the quad: the batch's serves
+    } else if (!cut_ && inside(bounds_, clip_)) {
+      batchClip_ = clip_;  // nothing in the batch is cut by the quad's clip
+      cut_ = cut;
+    } else {
+      return false;
+    }
+    bounds_ = {std::min(bounds_.x, box.x), std::min(bounds_.y, box.y),
+               std::max(bounds_.x + bounds_.w, box.x + box.w) - std::min(bounds_.x, box.x),
+               std::max(bounds_.y + bounds_.h, box.y + box.h) - std::min(bounds_.y, box.y)};
+    return true;
+  }
+
   void applyClip(IntRect clip) {
     if (clip == applied_) return;
     SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
@@ -148,9 +202,13 @@ class GpuSurface final : public DrawSurface {
   SDL_BlendMode blend_;
   int width_ = 0, height_ = 0;
   IntRect applied_;  // the clip SDL has
-  // The batch waiting for its geometry call: its texture and clip.
+  // The batch waiting for its geometry call: its texture (and where its white texel is), its
+  // clip, the pixels its quads can touch, and whether the clip cuts any of them.
   SDL_Texture* texture_ = nullptr;
+  std::optional<SDL_FPoint> white_;
   IntRect batchClip_;
+  IntRect bounds_;
+  bool cut_ = false;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };
@@ -224,11 +282,34 @@ SDL_Texture* GpuDevice::upload(const Texture& texture, bool target) {
   }
   SDL_SetTextureScaleMode(held->sdl, texture.filter == FilterMode::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   if (held->version != texture.version()) {
-    SDL_UpdateTexture(held->sdl, nullptr, texture.premultiplied(), texture.width() * 4);
-    texture.releasePremultiplied();  // the GPU has it now
+    const IntRect changed = texture.changedSince(held->version);
+    if (changed == IntRect{0, 0, texture.width(), texture.height()}) {
+      SDL_UpdateTexture(held->sdl, nullptr, texture.premultiplied(), texture.width() * 4);
+      texture.releasePremultiplied();  // the GPU has it now
+    } else if (!changed.empty()) {
+      updateBlock(held->sdl, texture, changed);
+    }
     held->version = texture.version();
   }
   return held->sdl;
+}
+
+void GpuDevice::updateBlock(SDL_Texture* sdl, const Texture& texture, IntRect block) {
+  // Only the block is premultiplied: a glyph added to an atlas page costs its own texels.
+  const Bitmap& b = texture.bitmap();
+  const int top = b.height - block.y - block.h;  // texel rows count up, bitmap rows down
+  scratch_.resize(static_cast<size_t>(block.w) * block.h * 4);
+  for (int row = 0; row < block.h; ++row) {
+    const uint8_t* src = b.at(block.x, top + row);
+    uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * block.w * 4;
+    for (int i = 0; i < block.w * 4; i += 4) {
+      const uint32_t a = src[i + 3];
+      for (int c = 0; c < 3; ++c) dst[i + c] = div255(src[i + c] * a);
+      dst[i + 3] = static_cast<uint8_t>(a);
+    }
+  }
+  SDL_Rect r{block.x, top, block.w, block.h};
+  SDL_UpdateTexture(sdl, &r, scratch_.data(), block.w * 4);
 }
 
 DrawSurface* GpuDevice::begin(Texture* texture) {

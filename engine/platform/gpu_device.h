@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/result.h"
 #include "engine/render/render_device.h"
@@ -32,6 +33,7 @@ class GpuDevice final : public RenderDevice {
   GpuDevice& operator=(const GpuDevice&) = delete;
 
   const char* name() const override { return "gpu"; }
+  bool drawsOnGpu() const override { return true; }
   IntRect targetRect(const Texture* texture) const override;
   uint64_t generation() const override { return generation_; }
   DrawSurface* begin(Texture* texture) override;
@@ -55,10 +57,16 @@ class GpuDevice final : public RenderDevice {
   // GPU refuses it (logged once per texture). `target`: usable as a render target.
   SDL_Texture* upload(const Texture& texture, bool target = false);
 
+  // Geometry calls sent to SDL so far; what one frame costs is the difference across it.
+  uint64_t geometryCalls() const { return geometryCalls_; }
+
  private:
   friend class GpuTexture;
+  friend class GpuSurface;
   // The current target's pixels, straight alpha; false (logged once) when the GPU refuses.
   bool readTarget(Bitmap& into);
+  // Uploads the texels `block` (y up) of `texture`, premultiplied, into `sdl`.
+  void updateBlock(SDL_Texture* sdl, const Texture& texture, IntRect block);
 
   SDL_Renderer* renderer_;
   SDL_BlendMode premultiplied_;
@@ -67,6 +75,8 @@ class GpuDevice final : public RenderDevice {
   int screenW_ = 0, screenH_ = 0;
   uint64_t generation_ = 1, pictureGeneration_ = 0;
   std::unordered_set<GpuTexture*> live_;
+  uint64_t geometryCalls_ = 0;
+  std::vector<uint8_t> scratch_;  // a block being uploaded
 };
 
 }  // namespace engine

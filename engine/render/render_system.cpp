@@ -79,7 +79,8 @@ bool RenderSystem::record(Camera& camera, DrawList& list) {
   if (size.empty()) return false;
   list.reset(size.w, size.h);
   if (camera.clear) list.clear(camera.clearColor);
-  DrawContext context{list, camera, camera.view().worldToTarget(static_cast<float>(size.w), static_cast<float>(size.h))};
+  DrawContext context{list, camera, camera.view().worldToTarget(static_cast<float>(size.w), static_cast<float>(size.h)),
+                      device_->drawsOnGpu()};
   const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
   // The clip outside each entered masked node, restored when its subtree is done.
   std::vector<std::pair<const Node*, IntRect>> masks;

@@ -40,6 +40,9 @@ struct DrawContext {
   DrawSurface& canvas;
   const Camera& camera;
   Affine worldToTarget;  // world -> target pixels for this camera and target
+  // The device draws on a GPU, where runs of quads from one texture cost one call: drawables
+  // then draw from shared textures (labels from the glyph atlas) rather than from their own.
+  bool gpu = false;
 
   // A node's local space (the space of Node::localRect) -> target pixels.
   Affine nodeToTarget(const Node& node) const;

@@ -116,6 +116,29 @@ const uint8_t* Texture::premultiplied() const {
   return premultiplied_.data();
 }
 
+void Texture::apply(IntRect changed) {
+  ++version_;
+  changes_[version_ % kHistory] = changed.intersect({0, 0, width(), height()});
+}
+
+IntRect Texture::changedSince(uint64_t version) const {
+  const IntRect whole{0, 0, width(), height()};
+  if (version >= version_) return {};
+  if (version == 0 || version_ - version > kHistory) return whole;
+  IntRect out;
+  for (uint64_t v = version + 1; v <= version_; ++v) {
+    const IntRect& c = changes_[v % kHistory];
+    if (c.empty()) continue;
+    if (out.empty()) {
+      out = c;
+      continue;
+    }
+    const int x0 = std::min(out.x, c.x), y0 = std::min(out.y, c.y);
+    out = {x0, y0, std::max(out.x + out.w, c.x + c.w) - x0, std::max(out.y + out.h, c.y + c.h) - y0};
+  }
+  return out;
+}
+
 void Texture::readPixels(const Bitmap& source, IntRect rect, int destX, int destY) {
   // Clip the source rectangle to the source, then the destination to this texture, keeping
   // the two in step.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/text/font_set.h"
+#include "engine/text/glyph_atlas.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line_break.h"
 #include "engine/text/rich_text.h"
@@ -22,6 +23,9 @@ struct TextSystem::Impl {
   std::unique_ptr<FontSet> fonts;
   Shaper shaper;
   GlyphCache glyphs;
+  // 1024 x 1024 texels hold the glyphs of the most crowded screen at 1080 x 1920 on one page;
+  // four of them (16 MB) bound what the atlas can take.
+  GlyphAtlas atlas{1024, 4};
   LineBreaker breaker;
 
  private:
