@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/gpu_batcher.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ bool finite(const Quad& q) {
 
 }  // namespace
 
-// Collects quads into one geometry call per run of the same texture and clip.
+// The quads of one target, batched (gpu_batcher.h) until the target is cleared or done.
 class GpuSurface final : public DrawSurface {
  public:
   GpuSurface(GpuDevice& device, SDL_Renderer* renderer, SDL_BlendMode blend)
@@ -108,86 +109,30 @@ class GpuSurface final : public DrawSurface {
     if (color.a == 0) return;
     const Affine m = snappedToPixels(q);
     const float x0 = q.rect.x, x1 = q.rect.right(), y0 = q.rect.y, y1 = q.rect.top();
-    const Vec2 p[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
-    const IntRect box = pixelBox(p);
-    const bool cut = !inside(box, clip_);
-    if (!indices_.empty() && !join(q.texture, texture, box, cut)) flush();
-    if (indices_.empty()) {
-      texture_ = texture;
-      white_ = q.texture ? whiteUv(*q.texture) : std::nullopt;
-      batchClip_ = clip_;
-      bounds_ = box;
-      cut_ = cut;
-    }
-    // uv v runs up from the bottom edge; SDL's texture rows run down from the top. A plain
-    // colour in a textured batch is drawn from the texture's white texel.
-    float u0 = q.uv.x, u1 = q.uv.right(), v0 = 1 - q.uv.y, v1 = 1 - q.uv.top();
-    if (!q.texture && white_) u0 = u1 = white_->x, v0 = v1 = white_->y;
-    const int base = static_cast<int>(vertices_.size());
-    const float u[4] = {u0, u1, u0, u1}, v[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; ++i) vertices_.push_back({{p[i].x, p[i].y}, color, {u[i], v[i]}});
-    for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+    const Vec2 corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
+    // uv v runs up from the bottom edge; SDL's texture rows run down from the top.
+    const float u0 = q.uv.x, u1 = q.uv.right(), v0 = 1 - q.uv.y, v1 = 1 - q.uv.top();
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    if (batcher_.full()) flush();
+    batcher_.add(corners, color, uv, texture, q.texture ? whiteUv(*q.texture) : std::nullopt, clip_);
   }
 
   void flush() {
-    if (indices_.empty()) return;
-    applyClip(batchClip_);
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    ++device_.geometryCalls_;
-    vertices_.clear();
-    indices_.clear();
+    for (const GpuBatcher::Batch& b : batcher_.batches()) {
+      applyClip(b.clip);
+      SDL_RenderGeometry(renderer_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                         b.indices.data(), static_cast<int>(b.indices.size()));
+      ++device_.geometryCalls_;
+    }
+    batcher_.clear();
   }
 
  private:
-  // The pixels a quad with these corners can touch.
-  static IntRect pixelBox(const Vec2 (&p)[4]) {
-    auto lo = [](float a, float b, float c, float d) { return std::clamp(std::floor(std::min({a, b, c, d})), -1e8f, 1e8f); };
-    auto hi = [](float a, float b, float c, float d) { return std::clamp(std::ceil(std::max({a, b, c, d})), -1e8f, 1e8f); };
-    const int bx = static_cast<int>(lo(p[0].x, p[1].x, p[2].x, p[3].x)), by = static_cast<int>(lo(p[0].y, p[1].y, p[2].y, p[3].y));
-    return {bx, by, static_cast<int>(hi(p[0].x, p[1].x, p[2].x, p[3].x)) - bx,
-            static_cast<int>(hi(p[0].y, p[1].y, p[2].y, p[3].y)) - by};
-  }
-  static bool inside(IntRect a, IntRect b) {
-    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
-  }
   // The SDL uv of the centre of a texture's white texels.
   static std::optional<SDL_FPoint> whiteUv(const Texture& t) {
     if (t.white.empty()) return std::nullopt;
     const int x = t.white.x + t.white.w / 2, y = t.white.y + t.white.h / 2;
     return SDL_FPoint{(x + 0.5f) / t.width(), (t.height() - 1 - y + 0.5f) / t.height()};
-  }
-
-  // Whether a quad (its texture, upload, pixel box, and whether its clip cuts it) can go into
-  // the waiting batch, which is then made to fit it: the same texture, or a plain colour and a
-  // texture with white texels; the same clip, or clips that cut neither it nor the batch.
-  bool join(const Texture* source, SDL_Texture* texture, IntRect box, bool cut) {
-    if (texture != texture_) {
-      if (!source && white_) {
-        // drawn from the batch's white texel
-      } else if (source && !texture_ && whiteUv(*source)) {
-        // A batch of plain colours takes the texture and draws them from its white texel.
-        white_ = whiteUv(*source);
-        for (SDL_Vertex& v : vertices_) v.tex_coord = *white_;
-        texture_ = texture;
-      } else {
-        return false;
-      }
-    }
-    if (clip_ == batchClip_) {
-      cut_ = cut_ || cut;
-    } else if (!cut && inside(box, batchClip_)) {
-      // neither clip cuts the quad: the batch's serves
-    } else if (!cut_ && inside(bounds_, clip_)) {
-      batchClip_ = clip_;  // nothing in the batch is cut by the quad's clip
-      cut_ = cut;
-    } else {
-      return false;
-    }
-    bounds_ = {std::min(bounds_.x, box.x), std::min(bounds_.y, box.y),
-               std::max(bounds_.x + bounds_.w, box.x + box.w) - std::min(bounds_.x, box.x),
-               std::max(bounds_.y + bounds_.h, box.y + box.h) - std::min(bounds_.y, box.y)};
-    return true;
   }
 
   void applyClip(IntRect clip) {
@@ -202,15 +147,7 @@ class GpuSurface final : public DrawSurface {
   SDL_BlendMode blend_;
   int width_ = 0, height_ = 0;
   IntRect applied_;  // the clip SDL has
-  // The batch waiting for its geometry call: its texture (and where its white texel is), its
-  // clip, the pixels its quads can touch, and whether the clip cuts any of them.
-  SDL_Texture* texture_ = nullptr;
-  std::optional<SDL_FPoint> white_;
-  IntRect batchClip_;
-  IntRect bounds_;
-  bool cut_ = false;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
+  GpuBatcher batcher_;
 };
 
 Result<std::unique_ptr<GpuDevice>> GpuDevice::create(SDL_Renderer* renderer) {

@@ -1,9 +1,10 @@
 // The GPU render device: SDL's accelerated renderer drawing the engine's quads as textured,
 // tinted triangles. Textures are uploaded once (premultiplied, like the software rasteriser's
-// source) and kept with the Texture until it changes or dies; consecutive quads that share a
-// texture and a clip go to the GPU as one geometry call. The screen is a target texture at the
-// window's own pixel size, which the backend copies into the window and reads back for
-// screenshots; render textures are drawn on the GPU and read back into their pixels.
+// source) and kept with the Texture until it changes or dies (a change to a block of it sends
+// just that block); quads go to the GPU in few geometry calls (gpu_batcher.h). The screen is a
+// target texture at the window's own pixel size, which the backend copies into the window and
+// reads back for screenshots; render textures are drawn on the GPU and read back into their
+// pixels.
 //
 // Main thread only; the SDL renderer must outlive the device.
 #pragma once
