@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/game/game_run.h"
-#include "engine/platform/gpu_device.h"
 #include "engine/render/render_device.h"
 #include "src/game/detail_window.h"
 
@@ -141,13 +140,12 @@ void BM_WindowFrame(benchmark::State& state) {
     BareLoop(state, renderer, recorder, size.w, size.h);
     run.render->setDevice(nullptr);
   } else {
-    auto* gpu = dynamic_cast<engine::GpuDevice*>(run.backend->renderDevice());
-    const uint64_t callsBefore = gpu ? gpu->geometryCalls() : 0;
+    const uint64_t callsBefore = run.render->device().drawCalls();
     for (auto _ : state) {
       run.Frame();
       run.backend->present(run.framebuffer);
     }
-    if (gpu) state.counters["calls"] = double(gpu->geometryCalls() - callsBefore) / double(state.iterations());
+    state.counters["calls"] = double(run.render->device().drawCalls() - callsBefore) / double(state.iterations());
     state.counters["drawables"] = double(run.render->drawnLastFrame());
     run.render->setDevice(nullptr);
   }

@@ -35,6 +35,8 @@ class GpuDevice final : public RenderDevice {
 
   const char* name() const override { return "gpu"; }
   bool drawsOnGpu() const override { return true; }
+  // SDL geometry calls (clears are not counted).
+  uint64_t drawCalls() const override { return geometryCalls_; }
   IntRect targetRect(const Texture* texture) const override;
   uint64_t generation() const override { return generation_; }
   DrawSurface* begin(Texture* texture) override;
@@ -58,8 +60,6 @@ class GpuDevice final : public RenderDevice {
   // GPU refuses it (logged once per texture). `target`: usable as a render target.
   SDL_Texture* upload(const Texture& texture, bool target = false);
 
-  // Geometry calls sent to SDL so far; what one frame costs is the difference across it.
-  uint64_t geometryCalls() const { return geometryCalls_; }
 
  private:
   friend class GpuTexture;

@@ -143,6 +143,7 @@ void RenderSystem::render() {
   changed_ = !(skipUnchanged_ && sameAsBefore && screenCovered && signature == lastSignature_);
   lastSignature_ = signature;
   if (!changed_) return;
+  const uint64_t calls = device_->drawCalls();
   for (size_t i = 0; i < drawn.size(); ++i) {
     Texture* texture = drawn[i].second.get();
     DrawSurface* surface = device_->begin(texture);
@@ -150,6 +151,7 @@ void RenderSystem::render() {
     lists_[i].play(*surface);
     device_->end(texture);
   }
+  drawCalls_ = device_->drawCalls() - calls;
 }
 
 Result<TexturePtr> RenderSystem::loadTexture(const std::string& assetPath) {

@@ -95,6 +95,8 @@ class RenderSystem {
 
   // Drawables drawn in the last frame, over all cameras.
   int drawnLastFrame() const { return drawn_; }
+  // The device's draw calls for the last frame that drew anything.
+  uint64_t drawCallsLastFrame() const { return drawCalls_; }
 
  private:
 
@@ -111,6 +113,7 @@ class RenderSystem {
   bool skipUnchanged_ = false;
   int hook_ = 0;
   int drawn_ = 0;
+  uint64_t drawCalls_ = 0;
   std::map<std::string, std::weak_ptr<Texture>> textures_;
 };
 
