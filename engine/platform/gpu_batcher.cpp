@@ -50,6 +50,13 @@ bool GpuBatcher::join(Batch& b, SDL_Texture* texture, std::optional<SDL_FPoint> 
   return true;
 }
 
+bool GpuBatcher::overlaps(const Batch& b, IntRect box) {
+  if (b.drawn.intersect(box).empty()) return false;
+  for (const IntRect& q : b.boxes)
+    if (!q.intersect(box).empty()) return true;
+  return false;
+}
+
 void GpuBatcher::add(const Vec2 (&p)[4], SDL_Color color, const SDL_FPoint (&uv)[4], SDL_Texture* texture,
                      std::optional<SDL_FPoint> white, IntRect clip) {
   const IntRect box = pixelBox(p);
@@ -62,7 +69,7 @@ void GpuBatcher::add(const Vec2 (&p)[4], SDL_Color color, const SDL_FPoint (&uv)
       into = &b;
       break;
     }
-    if (!b.drawn.intersect(drawn).empty()) break;  // it must stay drawn over this batch
+    if (overlaps(b, drawn)) break;  // it must stay drawn over this batch
   }
   if (!into) {
     if (open_ == batches_.size()) batches_.emplace_back();
@@ -74,9 +81,11 @@ void GpuBatcher::add(const Vec2 (&p)[4], SDL_Color color, const SDL_FPoint (&uv)
     into->cut = cut;
     into->vertices.clear();
     into->indices.clear();
+    into->boxes.clear();
   }
   into->bounds = unite(into->bounds, box);
   into->drawn = unite(into->drawn, drawn);
+  into->boxes.push_back(drawn);
   // A plain colour in a textured batch is drawn from the texture's white texel.
   const bool fromWhite = !texture && into->white;
   const int base = static_cast<int>(into->vertices.size());

@@ -27,6 +27,7 @@ class GpuBatcher {
     IntRect clip;
     IntRect bounds;  // the pixels its quads can touch, unclipped
     IntRect drawn;   // the same within their clips
+    std::vector<IntRect> boxes;  // each quad's pixels within its clip
     bool cut = false;  // the clip cuts one of its quads
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
@@ -47,6 +48,7 @@ class GpuBatcher {
   // How far back a quad looks for its batch; past this many open batches the caller draws them.
   static constexpr size_t kLookBack = 16, kMaxOpen = 64;
 
+  static bool overlaps(const Batch& b, IntRect box);
   bool join(Batch& b, SDL_Texture* texture, std::optional<SDL_FPoint> white, IntRect box, bool cut, IntRect clip) const;
 
   std::vector<Batch> batches_;  // [0, open_) are open; the rest keep their storage

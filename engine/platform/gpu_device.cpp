@@ -123,9 +123,7 @@ class GpuSurface final : public DrawSurface {
       SDL_RenderGeometry(renderer_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
                          b.indices.data(), static_cast<int>(b.indices.size()));
       ++device_.geometryCalls_;
-      if (getenv("ATLAS_DEBUG")) fprintf(stderr, "batch %p quads=%zu clip=%d,%d,%d,%d\n", (void*)b.texture, b.vertices.size()/4, b.clip.x,b.clip.y,b.clip.w,b.clip.h);
     }
-    if (getenv("ATLAS_DEBUG") && !batcher_.batches().empty()) fprintf(stderr, "--flush\n");
     batcher_.clear();
   }
 
@@ -218,7 +216,6 @@ SDL_Texture* GpuDevice::upload(const Texture& texture, bool target) {
       return nullptr;
     }
     SDL_SetTextureBlendMode(held->sdl, premultiplied_);
-    if (getenv("ATLAS_DEBUG")) fprintf(stderr, "texture %p = %s %dx%d\n", (void*)held->sdl, texture.name.c_str(), texture.width(), texture.height());
   }
   SDL_SetTextureScaleMode(held->sdl, texture.filter == FilterMode::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   if (held->version != texture.version()) {

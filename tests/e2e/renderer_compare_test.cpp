@@ -109,21 +109,35 @@ TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
                                                << " pixels off by more than 48";
 }
 
-// On the GPU labels draw from the glyph atlas, so the text-heavy language list costs a few
-// geometry calls, not one or two per label.
-TEST_F(RendererCompare, TextHeavyScreenBatchesItsLabels) {
+// On the GPU labels draw from the glyph atlas and the buttons under them share a sprite, so
+// opening the language list (44 more labels on 43 more buttons) costs a few more geometry calls,
+// not one or two per label.
+TEST_F(RendererCompare, TheLanguageListCostsAFewCallsNotOnePerLabel) {
   if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
-  const Case& languages = kCases[3];
+  const std::string languages = kCases[3].script;
+  const std::string menu = (dir / "menu.json").string();
+  const size_t listTap = languages.find("tap Title/Menu/Panel/Card/LanguageRow/LanguageButton");
+  const std::string script = languages.substr(0, listTap) + "dump " + menu + "\n" + languages.substr(listTap);
+  const Case c{"languages", "", script.c_str()};
   std::string err;
-  ASSERT_EQ(run(languages, kGpuWindow, dir / "gpu.png", err, dir / "dump.json"), 0) << err;
-  const auto dump = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
-  int labels = 0;
-  for (const auto& node : dump["tree"])
-    if (node.value("active", false) && !node.value("shownText", std::string()).empty()) ++labels;
-  const int calls = dump["state"].value("drawCalls", -1);
-  EXPECT_GE(labels, 44) << "the 42 names, the device entry and the heading";
-  EXPECT_GT(calls, 0);
-  EXPECT_LE(calls, labels / 4) << calls << " geometry calls for " << labels << " labels";
+  ASSERT_EQ(run(c, kGpuWindow, dir / "gpu.png", err, dir / "list.json"), 0) << err;
+  struct Counts {
+    int labels = 0, calls = -1;
+  };
+  auto counts = [](const fs::path& file) {
+    const auto dump = nlohmann::json::parse(std::ifstream(file));
+    Counts n;
+    for (const auto& node : dump["tree"])
+      if (node.value("active", false) && !node.value("shownText", std::string()).empty()) ++n.labels;
+    n.calls = dump["state"].value("drawCalls", -1);
+    return n;
+  };
+  const Counts without = counts(menu), with = counts(dir / "list.json");
+  EXPECT_GT(without.calls, 0);
+  EXPECT_GE(with.labels - without.labels, 44) << "the 42 names, the device entry and the heading";
+  // Its own sprites (dim, panel, close button, device entry, name buttons) and the text between
+  // them; one call per label would be 44 more.
+  EXPECT_LE(with.calls - without.calls, 10) << without.calls << " calls without the list, " << with.calls << " with it";
 }
 
 // Where the window cannot draw on a GPU it says so once and draws in software: the demo, not a
