@@ -149,6 +149,14 @@ struct AtlasPageUse {
   uint32_t epoch = 0;
 };
 
+// The glyph atlas's pages: side x side texels each (RGBA), at most `pages` of them. The default
+// holds the glyphs of the most crowded screen at 1080 x 1920 on one page and bounds the atlas
+// at 16 MB.
+struct AtlasLimits {
+  int side = 1024;
+  int pages = 4;
+};
+
 class TextSystem {
  public:
   // Loads the fallback chain from `fontDir` (build/assets/fonts). Each file of the chain is
@@ -156,7 +164,7 @@ class TextSystem {
   // readable by HarfBuzz and FreeType); the first that fails gives an Error naming it and what
   // is wrong. Files are mapped, not read; the large CJK faces are opened in FreeType when a
   // glyph of theirs is first drawn (a refusal then is logged once and those glyphs not drawn).
-  static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir);
+  static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir, AtlasLimits atlas = {});
 
   // A TextSystem shared by everyone asking for the same folder while any holder keeps it
   // (labels use this when no TextSystem was provided to the engine). Main thread only.
@@ -187,7 +195,8 @@ class TextSystem {
   Bitmap render(const TextLayout& layout, float scale = 1);
 
   // The glyphs of `layout` exactly where render() draws them into a target of width x height
-  // with the same offset and scale, taken from the glyph atlas (new ones copied in), grouped by
+  // with the same offset and scale (each with the clear texel around it where the target does
+  // not cut it), taken from the glyph atlas (new ones copied in), grouped by
   // page (drawing order kept within a page), and the pages they use. `frame` numbers the
   // current frame: pages used in it are not emptied for other glyphs. False (and no glyphs)
   // when the atlas cannot hold them all in this frame: draw with render() instead.

@@ -15,7 +15,8 @@
 namespace engine::text {
 
 struct TextSystem::Impl {
-  explicit Impl(std::unique_ptr<FontSet> f) : fonts(std::move(f)), shaper(*fonts), glyphs(*fonts) {}
+  Impl(std::unique_ptr<FontSet> f, AtlasLimits limits)
+      : fonts(std::move(f)), shaper(*fonts), glyphs(*fonts), atlas(limits.side, limits.pages) {}
 
   TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
   void render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale);
@@ -23,9 +24,7 @@ struct TextSystem::Impl {
   std::unique_ptr<FontSet> fonts;
   Shaper shaper;
   GlyphCache glyphs;
-  // 1024 x 1024 texels hold the glyphs of the most crowded screen at 1080 x 1920 on one page;
-  // four of them (16 MB) bound what the atlas can take.
-  GlyphAtlas atlas{1024, 4};
+  GlyphAtlas atlas;
   LineBreaker breaker;
 
  private:

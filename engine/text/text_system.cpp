@@ -18,10 +18,10 @@ constexpr int kMaxGlyphPixels = 2048;
 TextSystem::TextSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TextSystem::~TextSystem() = default;
 
-Result<std::unique_ptr<TextSystem>> TextSystem::load(const std::filesystem::path& fontDir) {
+Result<std::unique_ptr<TextSystem>> TextSystem::load(const std::filesystem::path& fontDir, AtlasLimits atlas) {
   auto fonts = FontSet::load(fontDir);
   if (!fonts) return fonts.error();
-  return std::unique_ptr<TextSystem>(new TextSystem(std::make_unique<Impl>(std::move(fonts.value()))));
+  return std::unique_ptr<TextSystem>(new TextSystem(std::make_unique<Impl>(std::move(fonts.value()), atlas)));
 }
 
 Result<std::shared_ptr<TextSystem>> TextSystem::shared(const std::filesystem::path& fontDir) {
@@ -145,7 +145,12 @@ bool TextSystem::atlasGlyphs(const TextLayout& layout, int width, int height, Ve
       held = false;
       return;
     }
-    const IntRect& v = spot.visible;
+    // Each side the target does not cut takes in the clear texel beyond it: scaled or turned,
+    // the glyph then fades out over the same texels as in a texture of its own.
+    const GlyphBitmap& b = *spot.bitmap;
+    IntRect v = spot.visible;
+    const int left = v.x == 0, top = v.y == 0, right = v.x + v.w == b.width, bottom = v.y + v.h == b.height;
+    v = {v.x - left, v.y - top, v.w + left + right, v.h + top + bottom};
     glyphs.push_back({{spot.ox + v.x, spot.oy + v.y, v.w, v.h},
                       place->page,
                       {place->texels.x + v.x, place->texels.y + v.y, v.w, v.h},
