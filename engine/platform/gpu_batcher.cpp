@@ -18,12 +18,6 @@ IntRect pixelBox(const Vec2 (&p)[4]) {
 
 bool inside(IntRect a, IntRect b) { return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h; }
 
-IntRect unite(IntRect a, IntRect b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-}
 
 }  // namespace
 
@@ -83,8 +77,8 @@ void GpuBatcher::add(const Vec2 (&p)[4], SDL_Color color, const SDL_FPoint (&uv)
     into->indices.clear();
     into->boxes.clear();
   }
-  into->bounds = unite(into->bounds, box);
-  into->drawn = unite(into->drawn, drawn);
+  into->bounds = into->bounds.unite(box);
+  into->drawn = into->drawn.unite(drawn);
   into->boxes.push_back(drawn);
   // A plain colour in a textured batch is drawn from the texture's white texel.
   const bool fromWhite = !texture && into->white;

@@ -50,6 +50,13 @@ struct IntRect {
     int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  constexpr IntRect unite(const IntRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
+  }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -126,16 +126,7 @@ IntRect Texture::changedSince(uint64_t version) const {
   if (version >= version_) return {};
   if (version == 0 || version_ - version > kHistory) return whole;
   IntRect out;
-  for (uint64_t v = version + 1; v <= version_; ++v) {
-    const IntRect& c = changes_[v % kHistory];
-    if (c.empty()) continue;
-    if (out.empty()) {
-      out = c;
-      continue;
-    }
-    const int x0 = std::min(out.x, c.x), y0 = std::min(out.y, c.y);
-    out = {x0, y0, std::max(out.x + out.w, c.x + c.w) - x0, std::max(out.y + out.h, c.y + c.h) - y0};
-  }
+  for (uint64_t v = version + 1; v <= version_; ++v) out = out.unite(changes_[v % kHistory]);
   return out;
 }
 

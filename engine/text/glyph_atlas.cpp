@@ -9,12 +9,6 @@ namespace {
 // The white block: 3 x 3 so that a sample at its centre texel stays white under any filtering.
 constexpr int kWhite = 3;
 
-IntRect unite(IntRect a, IntRect b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-}
 
 }  // namespace
 
@@ -95,7 +89,7 @@ std::optional<GlyphAtlas::Place> GlyphAtlas::place(uint64_t key, const GlyphBitm
     }
   }
   const Place placed{index, {cell->x, cell->y, w, h}};
-  page.dirty = unite(page.dirty, placed.texels);
+  page.dirty = page.dirty.unite(placed.texels);
   page.keys.push_back(key);
   page.lastUsed = frame;
   places_.emplace(key, placed);
