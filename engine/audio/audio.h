@@ -15,10 +15,11 @@
 //                 "volume" (0..1), "output" (a group name), "playOnAwake" (plays when the
 //                 source starts, once its scene has awoken). Bindable methods
 //                 "Play", "Stop", "Pause", "UnPause".
-// Clips. A short clip (an effect) is decoded whole, on a thread of its own while the game goes
-// on starting; the first use of its length or samples waits for it. An OGG longer than a few
-// seconds (music) keeps only its compressed bytes: its length comes from the stream's last
-// page, and every voice playing it decodes it as it plays, looping without a gap. A file that
+// Clips. A clip field's file is read, then prepared on a thread of its own while the game goes
+// on starting; the first use of the clip's length or samples waits for it. A short clip (an
+// effect) is decoded whole. An OGG longer than a few seconds (music) keeps only its compressed
+// bytes: its length comes from the stream's last page, and every voice playing it decodes it
+// as it plays, looping without a gap. A file that
 // is missing or not OGG or WAV logs one error and the field stays empty; one that fails to
 // decode later logs one error and plays as silence. The scene still loads; Play on an empty
 // source does nothing.
@@ -83,9 +84,9 @@ using AudioClipPtr = std::shared_ptr<AudioClip>;
 // clip in errors. Thread-safe: the asset service runs it on worker threads. Bytes that are not
 // a sound give an Error, never a crash.
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name);
-// Checks that the bytes look like OGG or WAV; a long OGG streams as with decodeAudioClip, and
-// anything else is decoded on a thread of its own, where an undecodable clip logs its error and
-// stays silent. The clip's end waits for the decode.
+// Checks that the bytes look like OGG or WAV, then does what decodeAudioClip does on a thread
+// of its own (for music that is reading its headers); an undecodable clip logs its error there
+// and stays silent. The clip's end waits for the thread.
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name);
 // Reads and decodes a file (on a thread of its own); the same path gives the same clip while someone holds
 // it.

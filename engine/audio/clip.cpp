@@ -29,7 +29,7 @@ std::shared_ptr<const audio::ClipData> AudioClip::data() const {
 AudioClip::~AudioClip() { wait(); }
 
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name) {
-  auto data = audio::makeClipData(bytes, name);
+  auto data = audio::makeClipData(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), name);
   if (!data) return data.error();
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
@@ -38,23 +38,19 @@ Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::
 }
 
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name) {
-  if (!bytes.empty() && audio::sniff(bytes) == audio::SoundFormat::Other)
+  if (bytes.empty()) return Error{name + ": empty file, not a sound"};
+  if (audio::sniff(bytes) == audio::SoundFormat::Other)
     return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
-  auto streamed = audio::openStreamed(bytes, name);
-  if (!streamed) return streamed.error();
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
-  if (streamed.value()) {
-    clip->data_ = std::move(streamed.value());
-    return clip;
-  }
-  // Not the engine's workers: scene and asset loads must not queue behind the effects. The
-  // clip waits for the decode before it goes, so the thread's pointer stays good.
+  // Not the engine's workers: scene and asset loads must not queue behind the clips. Music
+  // only has its headers read there. The clip waits for the thread before it goes, so the
+  // thread's pointer stays good.
   AudioClip* decoding = clip.get();
   auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   try {
     clip->decoding_ = std::async(std::launch::async, [decoding, data] {
-                        auto decoded = audio::decodeWhole(*data, decoding->name_);
+                        auto decoded = audio::makeClipData(data, decoding->name_);
                         if (decoded) decoding->data_ = std::move(decoded.value());
                         else log::error(decoded.error().message, "; the clip plays as silence");
                       }).share();

@@ -251,24 +251,20 @@ Result<ClipDataPtr> decodeWhole(std::span<const uint8_t> bytes, const std::strin
   return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
 }
 
-Result<ClipDataPtr> openStreamed(std::span<const uint8_t> bytes, const std::string& name) {
-  if (Status s = checkBytes(bytes, name); !s) return s.error();
-  if (sniff(bytes) != SoundFormat::Ogg) return ClipDataPtr();
-  auto stream = OggStream::open(bytes, name);
-  if (!stream) return stream.error();
-  if (double(stream.value()->frames()) / kRate <= kStreamAboveSeconds) return ClipDataPtr();
-  auto clip = std::make_shared<ClipData>();
-  clip->name = name;
-  clip->ogg = std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
-  clip->frames = stream.value()->frames();
-  return ClipDataPtr(std::move(clip));
-}
-
-Result<ClipDataPtr> makeClipData(std::span<const uint8_t> bytes, const std::string& name) {
-  auto streamed = openStreamed(bytes, name);
-  if (!streamed) return streamed.error();
-  if (streamed.value()) return streamed.value();
-  return decodeWhole(bytes, name);
+Result<ClipDataPtr> makeClipData(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& name) {
+  if (Status s = checkBytes(*bytes, name); !s) return s.error();
+  if (sniff(*bytes) == SoundFormat::Ogg) {
+    auto stream = OggStream::open(*bytes, name);
+    if (!stream) return stream.error();
+    if (double(stream.value()->frames()) / kRate > kStreamAboveSeconds) {
+      auto clip = std::make_shared<ClipData>();
+      clip->name = name;
+      clip->frames = stream.value()->frames();
+      clip->ogg = std::move(bytes);
+      return ClipDataPtr(std::move(clip));
+    }
+  }
+  return decodeWhole(*bytes, name);
 }
 
 }  // namespace engine::audio

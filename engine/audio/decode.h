@@ -67,13 +67,10 @@ class OggStream {
   int64_t frames_ = 0;
 };
 
-// A streamed clip (holding a copy of the bytes) for OGG longer than kStreamAboveSeconds: only
-// the headers and the last page are read. Null for a clip to decode whole; an Error for OGG
-// whose headers are broken.
-Result<ClipDataPtr> openStreamed(std::span<const uint8_t> bytes, const std::string& name);
-// The clip for sound bytes: OGG longer than kStreamAboveSeconds streams (the bytes are kept,
-// only the headers are read), anything else is decoded whole. `name` names it in errors.
-Result<ClipDataPtr> makeClipData(std::span<const uint8_t> bytes, const std::string& name);
+// The clip for sound bytes: OGG longer than kStreamAboveSeconds streams (it keeps `bytes`;
+// only the headers and the last page are read), anything else is decoded whole. `name` names
+// it in errors.
+Result<ClipDataPtr> makeClipData(std::shared_ptr<const std::vector<uint8_t>> bytes, const std::string& name);
 // Decodes whole, whatever the length.
 Result<ClipDataPtr> decodeWhole(std::span<const uint8_t> bytes, const std::string& name);
 

@@ -34,6 +34,10 @@ ClipDataPtr constant(int16_t value, int frames) {
   return clip;
 }
 
+Result<ClipDataPtr> clipOf(const std::vector<uint8_t>& bytes, const std::string& name) {
+  return makeClipData(std::make_shared<const std::vector<uint8_t>>(bytes), name);
+}
+
 // Mixes `frames` frames in uneven blocks, the decoder topping up before each as it would.
 std::vector<int16_t> play(Voices& voices, size_t frames) {
   std::vector<int16_t> out(frames * 2);
@@ -121,7 +125,7 @@ TEST_F(Mixing, VoicesThatEndFreeThemselvesAndMoreAreAddedWhenAllAreBusy) {
 }
 
 TEST_F(Mixing, PauseHoldsAndResumeGoesOnWhereItHeld) {
-  auto streamed = makeClipData(music(), "music.ogg");
+  auto streamed = clipOf(music(), "music.ogg");
   ASSERT_TRUE(streamed.ok()) << streamed.error().message;
   ASSERT_TRUE(streamed.value()->streamed());
   auto whole = decodeWhole(*streamed.value()->ogg, "music.ogg");
@@ -154,7 +158,7 @@ TEST_F(Mixing, PauseHoldsAndResumeGoesOnWhereItHeld) {
 
 TEST_F(Mixing, ALoopingStreamedClipWrapsWithoutAGap) {
   std::vector<uint8_t> bytes = music();
-  auto streamed = makeClipData(bytes, "music.ogg");
+  auto streamed = clipOf(bytes, "music.ogg");
   auto whole = decodeWhole(bytes, "music.ogg");
   ASSERT_TRUE(streamed.ok() && whole.ok());
   ASSERT_TRUE(streamed.value()->streamed());
@@ -197,7 +201,7 @@ TEST_F(Mixing, DamagedOggIsAnErrorOrSilenceNeverACrash) {
   std::vector<uint8_t> damaged = good;
   for (size_t i = good.size() * 6 / 10; i < good.size() * 6 / 10 + 500; ++i) damaged[i] = uint8_t(i * 131);
 
-  auto header = makeClipData(cut, "cut.ogg");
+  auto header = clipOf(cut, "cut.ogg");
   ASSERT_FALSE(header.ok()) << "headers cut short";
   EXPECT_NE(header.error().message.find("cut.ogg"), std::string::npos);
   EXPECT_FALSE(decodeWhole(damaged, "damaged.ogg").ok()) << "decoded whole, damage is an error";
@@ -209,7 +213,7 @@ TEST_F(Mixing, DamagedOggIsAnErrorOrSilenceNeverACrash) {
   };
   for (const Case& c : {Case{"short.ogg", cutShort, false}, Case{"damaged.ogg", damaged, true}}) {
     wardrobe_test::LogCapture errors{log::Level::Error};
-    auto clip = makeClipData(c.bytes, c.name);
+    auto clip = clipOf(c.bytes, c.name);
     ASSERT_TRUE(clip.ok()) << c.name << ": " << clip.error().message;
     ASSERT_TRUE(clip.value()->streamed()) << c.name;
     Voices voices;
