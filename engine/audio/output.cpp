@@ -1,6 +1,9 @@
 #include "engine/audio/output.h"
 
 #include <SDL.h>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -93,6 +96,9 @@ class CardOutput final : public Output {
   // The decoder thread: sleeps until a streamed voice starts, then tops up the rings until
   // none is left.
   void decode() {
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), "audio-decode");  // for profilers and /proc
+#endif
     std::unique_lock lock(wakeMutex_);
     bool live = false;
     while (!quit_) {
