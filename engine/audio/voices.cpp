@@ -52,16 +52,14 @@ Voice Voices::start(ClipDataPtr clip, bool loop, float gain) {
   s.applied = std::clamp(gain, 0.f, 1.f);
   s.gain.store(s.applied, std::memory_order_relaxed);
   if (clip->streamed()) {
-    std::lock_guard lock(streamMutex_);
     auto decoder = OggStream::open(*clip->ogg, clip->name);
     if (!decoder) {
       log::warnOnce("audio: " + decoder.error().message);
       return {};
     }
-    if (!s.ring) s.ring = std::make_unique<Ring>();
-    s.ring->written.store(0, std::memory_order_relaxed);
-    s.ring->read.store(0, std::memory_order_relaxed);
-    s.ring->end.store(false, std::memory_order_relaxed);
+    auto ring = std::make_unique<Ring>();
+    std::lock_guard lock(streamMutex_);
+    s.ring = std::move(ring);
     s.decoder = std::move(decoder.value());
     s.produced = 0;
     s.failed = false;
@@ -110,8 +108,11 @@ void Voices::reclaim() {
     Slot& s = slot(i);
     if (s.state.load(std::memory_order_acquire) != Done) continue;
     if (s.decoder) {
+      // The ring goes too: music lands in whichever voice is free, and 128 KB kept in each
+      // voice that ever streamed would add up.
       std::lock_guard lock(streamMutex_);
       s.decoder.reset();
+      s.ring.reset();
     }
     s.clip = nullptr;
     holds_[size_t(i)].reset();
