@@ -4,25 +4,14 @@
 # every thread's time on the CPU over the next SECONDS seconds is read from /proc (schedstat).
 # The device's callback is "SDLAudioP*", the music decoder "audio-decode".
 # Usage: bench/audio/thread_cpu.sh [SECONDS]   (WARDROBE_BIN overrides build/bin). Without
-# DISPLAY it starts a virtual X display (Xvfb).
+# DISPLAY it runs itself on a virtual X display (xvfb-run).
 set -euo pipefail
+[[ -n ${DISPLAY:-} ]] || exec xvfb-run -a -s "-screen 0 1200x2200x24 -nolisten tcp" "$0" "$@"
 cd "$(dirname "$0")/../.."
 seconds=${1:-10}
 bin=${WARDROBE_BIN:-build/bin}
 work=$(mktemp -d)
-xvfb=
-cleanup() {
-  [[ -n ${game:-} ]] && kill "$game" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-if [[ -z ${DISPLAY:-} ]]; then
-  Xvfb -displayfd 3 -screen 0 1200x2200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
+trap '[[ -n ${game:-} ]] && kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
 SDL_AUDIODRIVER=dummy "$bin/wardrobe" --data-dir "$work/data" 2>"$work/err" &
 game=$!
 sleep 3  # boot, fade in, the title music starts
