@@ -10,11 +10,18 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/core/log.h"
 #include "engine/net/transport.h"
 
 namespace engine {
 namespace {
+
+HttpTransportLog gLog = nullptr;  // set by the entry point before any transport exists
+
+template <class... Args>
+void say(log::Level level, const Args&... args) {
+  std::string text = log::concat(args...);
+  if (gLog) gLog(level, text.data(), text.size());
+}
 
 class CurlTransport final : public HttpTransport {
  public:
@@ -125,7 +132,7 @@ class CurlTransport final : public HttpTransport {
       // A partial reply that does not say it starts where the file ends cannot be placed;
       // the file is emptied so that the next attempt starts over.
       if (std::fflush(t.file) != 0 || ftruncate(fileno(t.file), 0) != 0) {
-        log::warn("http: cannot empty ", t.request.downloadTo.string());
+        say(log::Level::Warning, "http: cannot empty ", t.request.downloadTo.string());
       }
       t.fileError = "the server's partial reply does not continue at byte " +
                     std::to_string(t.request.resumeFrom);
@@ -251,7 +258,7 @@ class CurlTransport final : public HttpTransport {
     }
     if (!r.ok()) r.body.clear();
     // Callers report failures in their own words; this line is for tracing only.
-    if (!r.ok()) log::debug("http: ", t.request.url, ": ", r.error);
+    if (!r.ok()) say(log::Level::Debug, "http: ", t.request.url, ": ", r.error);
     r.done = true;
   }
 
@@ -269,11 +276,12 @@ void copyError(char* error, size_t errorSize, const char* text) {
 }  // namespace engine
 
 extern "C" __attribute__((visibility("default"))) engine::HttpTransport* wardrobe_http_transport_create(
-    uint32_t abi, char* error, size_t errorSize) {
+    uint32_t abi, engine::HttpTransportLog log, char* error, size_t errorSize) {
   if (abi != engine::kHttpTransportAbi) {
     engine::copyError(error, errorSize, "the network stack module was built for another version of the client");
     return nullptr;
   }
+  engine::gLog = log;
   auto transport = std::make_unique<engine::CurlTransport>();
   if (!transport->ok()) {
     engine::copyError(error, errorSize, "libcurl cannot create a transfer set");

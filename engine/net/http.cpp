@@ -1,6 +1,7 @@
 #include "engine/net/http.h"
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 
 #include <cctype>
 #include <chrono>
@@ -19,13 +20,22 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The stack module sits beside this library, wherever the libraries are: the build tree or an
-// install.
-std::filesystem::path besideThisLibrary(const char* file) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<const void*>(&besideThisLibrary), &info) == 0 || !info.dli_fname) return file;
-  return std::filesystem::path(info.dli_fname).parent_path() / file;
+// The stack module sits in the folder of the libraries, in the build tree and in an install:
+// beside the object holding this code, or in ../lib when that object is the program itself
+// (the game links the engine's object files).
+std::filesystem::path stackModuleFolder() {
+  Dl_info here{}, program{};
+  if (dladdr(reinterpret_cast<const void*>(&stackModuleFolder), &here) == 0 || !here.dli_fname) return {};
+  const bool inProgram = dladdr(reinterpret_cast<const void*>(getauxval(AT_PHDR)), &program) != 0 &&
+                         program.dli_fbase == here.dli_fbase;
+  if (!inProgram) return std::filesystem::path(here.dli_fname).parent_path();
+  // The program's own name in the loader's table is argv[0]; the kernel's link is absolute.
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path().parent_path() / "lib";
 }
+
+void toLog(log::Level level, const char* text, size_t size) { log::write(level, std::string_view(text, size)); }
 
 struct Loaded {
   std::unique_ptr<HttpTransport> transport;
@@ -48,7 +58,7 @@ Loaded loadStack(const std::filesystem::path& module) {
   auto create = reinterpret_cast<HttpTransportCreate>(dlsym(handle, kHttpTransportEntry));
   if (!create) return fail(dlerror());
   char why[256] = {};
-  out.transport.reset(create(kHttpTransportAbi, why, sizeof why));
+  out.transport.reset(create(kHttpTransportAbi, &toLog, why, sizeof why));
   if (!out.transport) return fail(why);
   out.ended = Clock::now();
   return out;
@@ -158,7 +168,7 @@ HttpClient::~HttpClient() {
   }
 }
 
-std::filesystem::path HttpClient::defaultStackModule() { return besideThisLibrary("libwardrobe_net_stack.so"); }
+std::filesystem::path HttpClient::defaultStackModule() { return stackModuleFolder() / "libwardrobe_net_stack.so"; }
 
 void HttpClient::prepare() { impl_->beginLoading(); }
 

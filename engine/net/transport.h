@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/net/http.h"
 
 namespace engine {
@@ -29,12 +30,16 @@ class HttpTransport {
   virtual size_t running() const = 0;
 };
 
-// The module's one entry point: creates a transport, or writes why not into `error` (of
-// `errorSize` bytes) and returns null. `abi` is kHttpTransportAbi as the caller was built; the
-// sizes in it catch a module built against other headers.
+// How the module writes to the engine's log: it links nothing of the engine, so that the game,
+// which carries the engine inside its program, has one log and one set of registries.
+using HttpTransportLog = void (*)(log::Level level, const char* text, size_t size);
+
+// The module's one entry point: creates a transport that logs through `log`, or writes why not
+// into `error` (of `errorSize` bytes) and returns null. `abi` is kHttpTransportAbi as the
+// caller was built; the sizes in it catch a module built against other headers.
 inline constexpr char kHttpTransportEntry[] = "wardrobe_http_transport_create";
 inline constexpr uint32_t kHttpTransportAbi =
-    (1u << 24) | (static_cast<uint32_t>(sizeof(HttpRequest)) << 12) | static_cast<uint32_t>(sizeof(HttpReply));
-using HttpTransportCreate = HttpTransport* (*)(uint32_t abi, char* error, size_t errorSize);
+    (2u << 24) | (static_cast<uint32_t>(sizeof(HttpRequest)) << 12) | static_cast<uint32_t>(sizeof(HttpReply));
+using HttpTransportCreate = HttpTransport* (*)(uint32_t abi, HttpTransportLog log, char* error, size_t errorSize);
 
 }  // namespace engine
