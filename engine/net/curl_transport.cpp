@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,12 +16,13 @@
 namespace engine {
 namespace {
 
-HttpTransportLog gLog = nullptr;  // set by the entry point before any transport exists
+// Set by the entry point, which each client's loader may call from its own worker.
+std::atomic<HttpTransportLog> gLog{nullptr};
 
 template <class... Args>
 void say(log::Level level, const Args&... args) {
   std::string text = log::concat(args...);
-  if (gLog) gLog(level, text.data(), text.size());
+  if (HttpTransportLog write = gLog.load()) write(level, text.data(), text.size());
 }
 
 class CurlTransport final : public HttpTransport {
