@@ -76,20 +76,55 @@ function(wardrobe_fuzz)
   endif()
 endfunction()
 
-# wardrobe_engine_library(sub SOURCES ... LINKS ...): the library of folder engine/<sub>,
-# wardrobe_engine_<sub> (alias engine::<sub>); LINKS are public: the subsystem's headers
-# include theirs.
-function(wardrobe_engine_library sub)
+# wardrobe_library(name SOURCES ... LINKS ...): one of the project's libraries, compiled once
+# and used two ways. `name` is a shared library, for the tools, tests and benchmarks; its
+# sources are compiled in the object library `name`_objects, whose object files the game
+# program links directly (wardrobe_link_program_objects), so the game starts without loading
+# and binding some 25 libraries of its own. LINKS are public. An item of LINKS that has an
+# objects twin (T_objects, aliases included) is replaced by it for the object library, so that
+# graph never names a shared library of ours.
+function(wardrobe_library name)
   cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
-  add_library(wardrobe_engine_${sub} SHARED ${L_SOURCES})
-  wardrobe_target_defaults(wardrobe_engine_${sub})
-  target_link_libraries(wardrobe_engine_${sub} PUBLIC ${L_LINKS})
-  add_library(engine::${sub} ALIAS wardrobe_engine_${sub})
+  add_library(${name}_objects OBJECT ${L_SOURCES})
+  wardrobe_target_defaults(${name}_objects)
+  foreach(item ${L_LINKS})
+    target_link_libraries(${name}_objects PUBLIC "$<IF:$<TARGET_EXISTS:${item}_objects>,${item}_objects,${item}>")
+  endforeach()
+  add_library(${name} SHARED)
+  wardrobe_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${name}_objects ${L_LINKS})
+  set_property(GLOBAL APPEND PROPERTY WARDROBE_PROGRAM_OBJECTS ${name}_objects)
 endfunction()
 
-# wardrobe_game_library(target): adds a game library (src/<subsystem>) to wardrobe::game, the
-# one list the game program, the tools and the tests link. Call it once in the library's own
-# CMakeLists.txt, right after add_library.
+# Links the object files of every wardrobe_library into `program` (the game), in place of the
+# shared libraries. Call it after all libraries are defined.
+function(wardrobe_link_program_objects program)
+  get_property(objects GLOBAL PROPERTY WARDROBE_PROGRAM_OBJECTS)
+  target_link_libraries(${program} PRIVATE ${objects})
+  set_target_properties(${program} PROPERTIES WARDROBE_LINKS_OBJECTS ON)
+endfunction()
+
+# The engine's base for a static library that programs of both kinds link (the protocol, the
+# asset index): its object files in the game program (which must not load the shared copy
+# beside them), the shared library everywhere else.
+function(wardrobe_link_engine_core target)
+  target_link_libraries(${target} PUBLIC
+    "$<IF:$<BOOL:$<TARGET_PROPERTY:WARDROBE_LINKS_OBJECTS>>,engine::core_objects,engine::core>")
+endfunction()
+
+# wardrobe_engine_library(sub SOURCES ... LINKS ...): the library of folder engine/<sub>,
+# wardrobe_engine_<sub> (alias engine::<sub>, objects engine::<sub>_objects); LINKS are public:
+# the subsystem's headers include theirs.
+function(wardrobe_engine_library sub)
+  cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})
+  wardrobe_library(wardrobe_engine_${sub} SOURCES ${L_SOURCES} LINKS ${L_LINKS})
+  add_library(engine::${sub} ALIAS wardrobe_engine_${sub})
+  add_library(engine::${sub}_objects ALIAS wardrobe_engine_${sub}_objects)
+endfunction()
+
+# wardrobe_game_library(target): adds a game library (src/<subsystem>, made by wardrobe_library)
+# to wardrobe::game, the one list the tools and the tests link. Call it once in the library's
+# own CMakeLists.txt, right after wardrobe_library.
 function(wardrobe_game_library target)
   target_link_libraries(wardrobe_game INTERFACE ${target})
 endfunction()

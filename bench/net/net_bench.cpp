@@ -37,6 +37,8 @@ void BM_PostsPerFrameClient(benchmark::State& state) {
   std::string url = server().url("/Marble00/Shop/Login.php");
   engine::Engine eng{engine::EngineConfig{}};
   engine::HttpClient http(eng);
+  // The stack's one-off load is not part of a request's cost.
+  if (engine::Status loaded = http.loadNow(); !loaded) state.SkipWithError(loaded.error().message.c_str());
   bool waitForActivity = state.range(0) == 1;
   for (auto _ : state) {
     for (int i = 0; i < kPosts; ++i) {

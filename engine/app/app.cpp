@@ -171,9 +171,12 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
     if (!run.renderSystem->changedLastFrame()) return;
     run.backend->present(run.display.framebuffer);
     // For bench/startup: the wall clock at the first picture.
-    if (e.frameCount() <= 1)
+    if (e.frameCount() <= 1) {
       log::debug("first frame presented at ", std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                   std::chrono::system_clock::now().time_since_epoch()).count(), " ns");
+      // The network stack loads on a worker from here on, off the path to the first picture.
+      run.http->prepare();
+    }
   });
   run.renderSystem = std::make_unique<RenderSystem>(engine, run.display.framebuffer);
   run.renderSystem->setDevice(run.backend->renderDevice());

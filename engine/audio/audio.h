@@ -1,9 +1,10 @@
-// Audio: clips decoded by SDL2_mixer (OGG and WAV), sources that play them, and the mixer with
-// named output groups whose volumes are exposed parameters in decibels.
+// Audio: clips (OGG Vorbis and WAV), sources that play them, and the mixer with named output
+// groups whose volumes are exposed parameters in decibels. The engine mixes the voices itself
+// on SDL's audio device.
 //
 // Output. The mixer opens the sound card when the program runs in a window; headless (tests,
 // the harness) or when the card cannot be opened (one log line), it plays on a silent device
-// that keeps the engine's time, so a clip counts as playing for its length. Clips are decoded
+// that keeps the engine's time, so a clip counts as playing for its length. Clips are loaded
 // the same way in both cases, so their length is always the decoded one.
 //
 // Scene types
@@ -14,15 +15,19 @@
 //                 "volume" (0..1), "output" (a group name), "playOnAwake" (plays when the
 //                 source starts, once its scene has awoken). Bindable methods
 //                 "Play", "Stop", "Pause", "UnPause".
-// A clip field's file is decoded on a thread of its own while the game goes on starting (music
-// takes tens of milliseconds); the first use of the clip's length or data waits for it. A file that is missing
-// or not OGG or WAV logs one error and the field stays empty; one that fails to decode later logs
-// one error and the clip plays as silence. The scene still loads; Play on an empty source does
-// nothing.
+// Clips. A clip field's file is read, then prepared on a thread of its own while the game goes
+// on starting; the first use of the clip's length or samples waits for it. A short clip (an
+// effect) is decoded whole. An OGG longer than a few seconds (music) keeps only its compressed
+// bytes: its length comes from the stream's last page, and every voice playing it decodes it
+// as it plays, looping without a gap. A file that
+// is missing or not OGG or WAV logs one error and the field stays empty; one that fails to
+// decode later logs one error and plays as silence. The scene still loads; Play on an empty
+// source does nothing.
 //
 // Per frame, at Stage::Audio: running volume fades advance, then every playing source's output
-// volume (source volume x group volume) is applied, then the silent device advances its clock.
-// Everything except decodeAudioClip runs on the main thread.
+// volume (source volume x group volume) is applied, then the silent device advances its clock
+// (the card gives finished voices back for reuse). Everything except decodeAudioClip runs on
+// the main thread.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +47,14 @@ namespace engine {
 
 namespace audio {
 class Output;
+struct ClipData;
 struct Voice {
   int channel = -1;
   uint32_t serial = 0;
 };
 }  // namespace audio
 
-// A sound decoded into memory, shared by the sources that play it.
+// A sound, shared by the sources that play it: decoded into memory, or streamed.
 class AudioClip {
  public:
   ~AudioClip();
@@ -56,31 +62,31 @@ class AudioClip {
   AudioClip& operator=(const AudioClip&) = delete;
 
   const std::string& name() const { return name_; }
-  // Seconds, from the decoded samples (waits for a decode still running).
+  // Seconds (waits for a decode still running).
   float length() const;
 
-  // The decoded data (SDL2_mixer's chunk), for the output devices; nullptr when it failed.
-  void* chunk() const;
+  // What the output devices play; nullptr when it failed to decode. Waits like length().
+  std::shared_ptr<const audio::ClipData> data() const;
 
  private:
   friend Result<std::shared_ptr<AudioClip>> decodeAudioClip(std::span<const uint8_t>, const std::string&);
   friend Result<std::shared_ptr<AudioClip>> decodeAudioClipLater(std::vector<uint8_t>, const std::string&);
   AudioClip() = default;
   void wait() const;
-  void decode(std::span<const uint8_t> bytes, std::string& error);
 
   std::string name_;
-  float length_ = 0;
-  void* chunk_ = nullptr;
+  std::shared_ptr<const audio::ClipData> data_;
   std::shared_future<void> decoding_;  // a decode on a thread of its own, until it ends
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;
 
-// Decodes OGG or WAV bytes. `name` names the clip in errors. Thread-safe: the asset service
-// runs it on worker threads. Bytes that are not a sound give an Error, never a crash.
+// Decodes OGG or WAV bytes (or, for long OGG, reads its headers to stream it). `name` names the
+// clip in errors. Thread-safe: the asset service runs it on worker threads. Bytes that are not
+// a sound give an Error, never a crash.
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name);
-// Checks that the bytes look like OGG or WAV and decodes them on a thread of their own; an
-// undecodable clip logs its error there and stays silent. The clip's end waits for the decode.
+// Checks that the bytes look like OGG or WAV, then does what decodeAudioClip does on a thread
+// of its own (for music that is reading its headers); an undecodable clip logs its error there
+// and stays silent. The clip's end waits for the thread.
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name);
 // Reads and decodes a file (on a thread of its own); the same path gives the same clip while someone holds
 // it.

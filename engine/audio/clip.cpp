@@ -1,8 +1,3 @@
-#include <SDL.h>
-#include <SDL_mixer.h>
-
-#include <climits>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -10,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio.h"
-#include "engine/audio/output.h"
+#include "engine/audio/decode.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -22,85 +17,42 @@ void AudioClip::wait() const {
 
 float AudioClip::length() const {
   wait();
-  return length_;
+  return data_ ? float(data_->seconds()) : 0.f;
 }
 
-void* AudioClip::chunk() const {
+std::shared_ptr<const audio::ClipData> AudioClip::data() const {
   wait();
-  return chunk_;
+  return data_;
 }
 
-AudioClip::~AudioClip() {
-  wait();
-  if (!chunk_) return;
-  std::lock_guard lock(audio::deviceMutex());
-  // Halts any channel still playing it first.
-  Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
-}
-
-void AudioClip::decode(std::span<const uint8_t> bytes, std::string& error) {
-  if (Status s = audio::ensureDecoder(); !s) {
-    error = name_ + ": cannot decode: " + s.error().message;
-    return;
-  }
-  std::lock_guard lock(audio::deviceMutex());
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) {
-    error = name_ + ": " + SDL_GetError();
-    return;
-  }
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-  if (!chunk) {
-    error = name_ + ": not a sound that can be decoded (" + Mix_GetError() + ")";
-    return;
-  }
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  Mix_QuerySpec(&rate, &format, &channels);
-  int frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * channels;
-  chunk_ = chunk;
-  length_ = frameBytes > 0 && rate > 0 ? static_cast<float>(double(chunk->alen) / frameBytes / rate) : 0.f;
-}
-
-namespace {
-
-Status checkBytes(std::span<const uint8_t> bytes, const std::string& name) {
-  if (bytes.empty()) return Error{name + ": empty file, not a sound"};
-  if (bytes.size() > INT_MAX) return Error{name + ": too large for a sound clip"};
-  return {};
-}
-
-bool looksLikeSound(std::span<const uint8_t> b) {
-  auto at = [&](size_t i, const char* tag) { return b.size() >= i + 4 && std::memcmp(b.data() + i, tag, 4) == 0; };
-  return at(0, "OggS") || (at(0, "RIFF") && at(8, "WAVE"));
-}
-
-}  // namespace
+// Voices hold the data they play, so a clip may go while they finish.
+AudioClip::~AudioClip() { wait(); }
 
 Result<AudioClipPtr> decodeAudioClip(std::span<const uint8_t> bytes, const std::string& name) {
-  if (Status s = checkBytes(bytes, name); !s) return s.error();
+  auto data = audio::makeClipData(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()), name);
+  if (!data) return data.error();
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
-  std::string error;
-  clip->decode(bytes, error);
-  if (!error.empty()) return Error{error};
+  clip->data_ = std::move(data.value());
   return clip;
 }
 
 Result<AudioClipPtr> decodeAudioClipLater(std::vector<uint8_t> bytes, const std::string& name) {
-  if (Status s = checkBytes(bytes, name); !s) return s.error();
-  if (!looksLikeSound(bytes)) return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
+  if (bytes.empty()) return Error{name + ": empty file, not a sound"};
+  if (audio::sniff(bytes) == audio::SoundFormat::Other)
+    return Error{name + ": not a sound that can be decoded (neither OGG nor WAV)"};
   auto clip = AudioClipPtr(new AudioClip());
   clip->name_ = name;
-  // Not the engine's workers: scene and asset loads must not queue behind the music. The clip
-  // waits for the decode before it goes, so the thread's pointer stays good.
+  // Not the engine's workers: scene and asset loads must not queue behind the clips. Music
+  // only has its headers read there. The clip waits for the thread before it goes, so the
+  // thread's pointer stays good.
   AudioClip* decoding = clip.get();
   auto data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   try {
     clip->decoding_ = std::async(std::launch::async, [decoding, data] {
-                        std::string error;
-                        decoding->decode(*data, error);
-                        if (!error.empty()) log::error(error, "; the clip plays as silence");
+                        auto decoded = audio::makeClipData(data, decoding->name_);
+                        if (decoded) decoding->data_ = std::move(decoded.value());
+                        else log::error(decoded.error().message, "; the clip plays as silence");
                       }).share();
   } catch (const std::system_error&) {
     return decodeAudioClip(*data, name);  // no thread to be had: decode here

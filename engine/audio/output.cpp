@@ -1,108 +1,123 @@
 #include "engine/audio/output.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
-#include <atomic>
-#include <cmath>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "engine/audio/decode.h"
+#include "engine/audio/voices.h"
 #include "engine/core/log.h"
 
 namespace engine::audio {
 namespace {
 
-// One format for both drivers (SDL converts for the card when it wants another).
-constexpr int kRate = 44100;
-constexpr Uint16 kFormat = AUDIO_S16SYS;
-constexpr int kChannels = 2;
-constexpr int kBufferFrames = 1024;
-// Enough voices for every source of a busy screen at once; more are added when all are busy.
-constexpr int kVoices = 64;
+// 23 ms a buffer: short enough that a tap's sound follows the tap, long enough not to starve.
+constexpr Uint16 kBufferFrames = 1024;
+// How often the decoder looks at the rings while music streams; each holds 0.74 s.
+constexpr auto kDecodeEvery = std::chrono::milliseconds(40);
 
-enum class Mode { Closed, Silent, Card };
-Mode g_mode = Mode::Closed;
-
-// Serials are unique over the run, so a voice handle from a closed output never matches one
-// of a later output.
-std::atomic<uint32_t> g_serial{0};
-uint32_t nextSerial() { return ++g_serial; }
-
-// With deviceMutex() held.
-Status openDevice(Mode want) {
-  if (g_mode == want) return {};
-  if (g_mode != Mode::Closed) {
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    g_mode = Mode::Closed;
-  }
-  if (want == Mode::Silent) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  else SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("SDL audio: ") + SDL_GetError()};
-  if (Mix_OpenAudioDevice(kRate, kFormat, kChannels, kBufferFrames, nullptr, 0) != 0) {
-    std::string why = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return Error{"SDL2_mixer: " + why};
-  }
-  static bool codecs = (Mix_Init(MIX_INIT_OGG), true);
-  (void)codecs;
-  Mix_AllocateChannels(kVoices);
-  g_mode = want;
-  return {};
-}
-
+// The card: an SDL audio device whose callback mixes the voices. The callback, not a queue fed
+// from a thread of ours, because the device then asks for exactly the samples it is about to
+// play (one buffer of latency) and nothing of ours has to wake on a timer to keep it fed.
 class CardOutput final : public Output {
  public:
-  CardOutput() : serials_(Mix_AllocateChannels(-1), 0) {}
-  ~CardOutput() override { Mix_HaltChannel(-1); }
+  static std::unique_ptr<CardOutput> open(std::string& why) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = std::string("SDL audio: ") + SDL_GetError();
+      return nullptr;
+    }
+    auto card = std::unique_ptr<CardOutput>(new CardOutput());
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kChannels;
+    want.samples = kBufferFrames;
+    want.callback = [](void* voices, Uint8* out, int bytes) {
+      static_cast<Voices*>(voices)->mix(reinterpret_cast<int16_t*>(out), bytes / int(sizeof(int16_t) * kChannels));
+    };
+    want.userdata = &card->voices_;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the card wants.
+    card->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (card->device_ == 0) {
+      why = std::string("SDL audio: ") + SDL_GetError();
+      return nullptr;
+    }
+    card->decoder_ = std::thread([c = card.get()] { c->decode(); });
+    SDL_PauseAudioDevice(card->device_, 0);
+    return card;
+  }
+
+  ~CardOutput() override {
+    if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback to return
+    {
+      std::lock_guard lock(wakeMutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    if (decoder_.joinable()) decoder_.join();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
 
   bool audible() const override { return true; }
 
   Voice start(const AudioClip& clip, bool loop, float gain) override {
-    int ch = Mix_GroupAvailable(-1);
-    if (ch < 0) {
-      ch = Mix_AllocateChannels(-1);
-      Mix_AllocateChannels(ch * 2);
-      serials_.resize(ch * 2, 0);
-    }
-    Mix_Volume(ch, volumeOf(gain));
-    if (Mix_PlayChannel(ch, static_cast<Mix_Chunk*>(clip.chunk()), loop ? -1 : 0) < 0) {
-      log::warnOnce(std::string("audio: cannot play ") + clip.name() + ": " + Mix_GetError());
+    ClipDataPtr data = clip.data();
+    if (!data) {
+      log::warnOnce("audio: cannot play " + clip.name() + ": it did not decode");
       return {};
     }
-    serials_[ch] = nextSerial();
-    return {ch, serials_[ch]};
-  }
-  void stop(Voice v) override {
-    if (owns(v)) Mix_HaltChannel(v.channel);
-  }
-  void setPaused(Voice v, bool paused) override {
-    if (!owns(v)) return;
-    if (!paused) {
-      Mix_Resume(v.channel);
-      return;
+    bool streamed = data->streamed();
+    Voice v = voices_.start(std::move(data), loop, gain);
+    if (streamed && v.channel >= 0) {
+      std::lock_guard lock(wakeMutex_);
+      woken_ = true;
+      wake_.notify_one();
     }
-    Mix_Pause(v.channel);
-    // The mixer marks a paused channel with the tick count, which is still 0 in the first
-    // millisecond after the audio starts: such a pause would not hold.
-    if (!Mix_Paused(v.channel)) {
-      SDL_Delay(1);
-      Mix_Pause(v.channel);
-    }
+    return v;
   }
-  void setGain(Voice v, float gain) override {
-    if (owns(v)) Mix_Volume(v.channel, volumeOf(gain));
-  }
-  bool active(Voice v) const override { return owns(v) && Mix_Playing(v.channel); }
-  int activeCount() const override { return Mix_Playing(-1); }
-  void advance(float) override {}
+  void stop(Voice v) override { voices_.stop(v); }
+  void setPaused(Voice v, bool paused) override { voices_.setPaused(v, paused); }
+  void setGain(Voice v, float gain) override { voices_.setGain(v, gain); }
+  bool active(Voice v) const override { return voices_.active(v); }
+  int activeCount() const override { return voices_.activeCount(); }
+  void advance(float) override { voices_.reclaim(); }
 
  private:
-  static int volumeOf(float gain) { return static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME)); }
-  bool owns(Voice v) const {
-    return v.channel >= 0 && v.channel < static_cast<int>(serials_.size()) && serials_[v.channel] == v.serial;
+  CardOutput() = default;
+
+  // The decoder thread: sleeps until a streamed voice starts, then tops up the rings until
+  // none is left.
+  void decode() {
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), "audio-decode");  // for profilers and /proc
+#endif
+    std::unique_lock lock(wakeMutex_);
+    bool live = false;
+    while (!quit_) {
+      if (live) wake_.wait_for(lock, kDecodeEvery, [this] { return quit_ || woken_; });
+      else wake_.wait(lock, [this] { return quit_ || woken_; });
+      woken_ = false;
+      if (quit_) break;
+      lock.unlock();
+      live = voices_.refill();
+      lock.lock();
+    }
   }
-  std::vector<uint32_t> serials_;
+
+  Voices voices_;
+  SDL_AudioDeviceID device_ = 0;
+  std::thread decoder_;
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
+  bool woken_ = false, quit_ = false;
 };
 
 class SilentOutput final : public Output {
@@ -154,26 +169,11 @@ class SilentOutput final : public Output {
 
 }  // namespace
 
-std::mutex& deviceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-Status ensureDecoder() {
-  std::lock_guard lock(deviceMutex());
-  if (g_mode != Mode::Closed) return {};
-  return openDevice(Mode::Silent);
-}
-
 std::unique_ptr<Output> openOutput(bool wantCard) {
-  std::lock_guard lock(deviceMutex());
   if (wantCard) {
-    Status card = openDevice(Mode::Card);
-    if (card) return std::make_unique<CardOutput>();
-    log::warn("audio: cannot open the sound device (", card.error().message, "); playing silently");
-  }
-  if (g_mode == Mode::Closed) {
-    if (Status s = openDevice(Mode::Silent); !s) log::error("audio: ", s.error().message, "; clips cannot be decoded");
+    std::string why;
+    if (auto card = CardOutput::open(why)) return card;
+    log::warn("audio: cannot open the sound device (", why, "); playing silently");
   }
   return std::make_unique<SilentOutput>();
 }

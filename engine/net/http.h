@@ -1,5 +1,8 @@
 // HTTP: non-blocking requests on libcurl's multi interface, driven once a frame on the main
-// thread (the engine's completion stage). A request returns a reply handle at once; the reply
+// thread (the engine's completion stage). libcurl and its TLS stack live in a module loaded on a
+// worker thread when first needed (prepare() or the first request), not at the program's start;
+// requests sent before it is ready wait for it, and their time-outs count from their real start.
+// When it cannot be loaded every request ends in a transport failure saying so. A request returns a reply handle at once; the reply
 // fills in over later frames and reports done with one of three outcomes: success (a 2xx
 // status), an HTTP error status, or a transport failure (no connection, TLS refused, a body cut
 // off, a stalled or timed-out transfer).
@@ -20,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/result.h"
 
 namespace engine {
 
@@ -95,12 +100,22 @@ using HttpHandle = std::shared_ptr<HttpReply>;
 // Stage::Completions and provides itself as engine.service<HttpClient>().
 class HttpClient {
  public:
-  explicit HttpClient(Engine& engine);
+  // `stackModule` overrides where the network stack is loaded from (defaultStackModule()).
+  explicit HttpClient(Engine& engine, std::filesystem::path stackModule = {});
   // Without an engine (benchmarks, tools): call poll() yourself.
-  HttpClient();
+  explicit HttpClient(std::filesystem::path stackModule = {});
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
+
+  // The network stack module beside this library.
+  static std::filesystem::path defaultStackModule();
+  // Starts loading the network stack on a worker thread unless it is loading or loaded already.
+  // The app calls it once its first frame is on screen.
+  void prepare();
+  // Loads the network stack on this thread, for programs that want it at once (tools,
+  // benchmarks); the error says why it is unavailable.
+  Status loadNow();
 
   // Starts a request and returns at once. A request that cannot even start (a malformed or
   // non-http address, an unwritable download file) completes as a transport failure at the

@@ -15,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/core.h"
 #include "engine/platform/backend.h"
+#include "tests/audio/sound_files.h"
 #include "tests/support/log_capture.h"
 
 using namespace engine;
@@ -22,23 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// 16-bit PCM mono: a quiet sine of `seconds` at `rate`.
-std::vector<uint8_t> wav(double seconds, int rate = 44100) {
-  uint32_t frames = static_cast<uint32_t>(std::lround(seconds * rate));
-  std::vector<uint8_t> out(44 + size_t(frames) * 2);
-  size_t at = 0;
-  auto put = [&](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at++] = uint8_t(v >> (8 * i));
-  };
-  auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) out[at++] = uint8_t(t[i]);
-  };
-  tag("RIFF"); put(36 + frames * 2, 4); tag("WAVE");
-  tag("fmt "); put(16, 4); put(1, 2); put(1, 2); put(rate, 4); put(rate * 2, 4); put(2, 2); put(16, 2);
-  tag("data"); put(frames * 2, 4);
-  for (uint32_t i = 0; i < frames; ++i) put(uint16_t(int16_t(3000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
-  return out;
-}
+using wardrobe_test::wav;
 
 class Audio : public ::testing::Test {
  protected:
@@ -50,9 +35,7 @@ class Audio : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream(dir / file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
+  void writeBytes(const std::string& file, const std::vector<uint8_t>& bytes) { wardrobe_test::writeFile(dir / file, bytes); }
   // The root scene of the game in small: a mixer with the two exposed volumes and sources.
   Scene* load(const std::string& extra) {
     std::string text = R"({"nodes": [{"name": "MainSceneCamera", "components": [
@@ -194,9 +177,7 @@ TEST_F(Audio, DozensOfSourcesPlayTogether) {
 }
 
 TEST_F(Audio, OggClipsDecodeToo) {
-  writeBytes("audio/se.wav", wav(0.3, 22050));
-  std::string cmd = "sox -q " + (dir / "audio/se.wav").string() + " " + (dir / "audio/se.ogg").string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "sox is in scripts/packages.txt";
+  ASSERT_FALSE(wardrobe_test::ogg(wav(0.3, 22050), dir / "audio/se.ogg").empty()) << "sox is in scripts/packages.txt";
   auto clip = loadAudioClip(dir / "audio/se.ogg");
   ASSERT_TRUE(clip.ok()) << clip.error().message;
   EXPECT_NEAR(clip.value()->length(), 0.3, 0.01);
@@ -295,9 +276,9 @@ class WindowLike : public Backend {
   Bitmap frame{1, 1};
 };
 
-// The sound-card path through SDL2_mixer's channels, on SDL's dummy driver (it consumes
-// samples in real time, as a card does): more sources than the first channel allocation.
-TEST_F(Audio, WindowedMixerPlaysManySourcesThroughTheMixerChannels) {
+// The sound-card path through the engine's own voices, on SDL's dummy driver (it consumes
+// samples in real time, as a card does): more sources than the first block of voices.
+TEST_F(Audio, WindowedMixerPlaysManySourcesThroughTheCardsVoices) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   WindowLike window;
   engine.provide<Backend>(&window);
