@@ -37,7 +37,8 @@ void Reach(Run& run, Screen screen) {
   run.Frames(120);
 }
 
-// Records the quads of one frame, for the bare SDL loop.
+// Records the quads of one frame as the GPU device gets them (labels from the glyph atlas), for
+// the bare SDL loop.
 class Recorder final : public engine::RenderDevice, engine::DrawSurface {
  public:
   explicit Recorder(engine::IntRect screen) : screen_(screen) {}
@@ -50,6 +51,7 @@ class Recorder final : public engine::RenderDevice, engine::DrawSurface {
   engine::Color clearColor;
 
   const char* name() const override { return "recorder"; }
+  bool drawsOnGpu() const override { return true; }
   engine::IntRect targetRect(const engine::Texture* t) const override {
     return t ? engine::IntRect{0, 0, t->width(), t->height()} : screen_;
   }
@@ -66,7 +68,8 @@ class Recorder final : public engine::RenderDevice, engine::DrawSurface {
   engine::IntRect screen_;
 };
 
-// The recorded frame with plain SDL: textures uploaded once, one geometry call per quad.
+// The recorded frame with plain SDL: textures uploaded once, one geometry call per run of quads
+// that share a texture and a clip (the plain way to batch; no reordering).
 void BareLoop(benchmark::State& state, SDL_Renderer* renderer, const Recorder& frame, int w, int h) {
   std::map<const engine::Texture*, SDL_Texture*> textures;
   for (const auto& item : frame.items) {
@@ -83,21 +86,35 @@ void BareLoop(benchmark::State& state, SDL_Renderer* renderer, const Recorder& f
     SDL_SetRenderTarget(renderer, screen);
     SDL_SetRenderDrawColor(renderer, byte(frame.clearColor.r), byte(frame.clearColor.g), byte(frame.clearColor.b), 255);
     SDL_RenderClear(renderer);
-    for (const auto& item : frame.items) {
-      const engine::Quad& q = item.quad;
-      SDL_Rect clip{item.clip.x, item.clip.y, item.clip.w, item.clip.h};
+    std::vector<SDL_Vertex> vs;
+    std::vector<int> index;
+    const Recorder::Item* run = nullptr;
+    auto flush = [&] {
+      if (!run) return;
+      SDL_Rect clip{run->clip.x, run->clip.y, run->clip.w, run->clip.h};
       SDL_RenderSetClipRect(renderer, &clip);
+      SDL_RenderGeometry(renderer, run->texture ? textures[run->texture.get()] : nullptr, vs.data(), int(vs.size()),
+                         index.data(), int(index.size()));
+      vs.clear();
+      index.clear();
+    };
+    for (const auto& item : frame.items) {
+      if (run && (item.texture != run->texture || !(item.clip == run->clip))) flush();
+      run = &item;
+      const engine::Quad& q = item.quad;
       SDL_Color c{byte(q.color.r), byte(q.color.g), byte(q.color.b), byte(q.color.a)};
       auto v = [&](float x, float y, float u, float vv) {
         engine::Vec2 p = q.toTarget.apply({x, y});
         return SDL_Vertex{{p.x, p.y}, c, {u, vv}};
       };
-      SDL_Vertex vs[4] = {v(q.rect.x, q.rect.y, q.uv.x, 1 - q.uv.y), v(q.rect.right(), q.rect.y, q.uv.right(), 1 - q.uv.y),
-                          v(q.rect.x, q.rect.top(), q.uv.x, 1 - q.uv.top()),
-                          v(q.rect.right(), q.rect.top(), q.uv.right(), 1 - q.uv.top())};
-      const int index[6] = {0, 1, 2, 2, 1, 3};
-      SDL_RenderGeometry(renderer, item.texture ? textures[item.texture.get()] : nullptr, vs, 4, index, 6);
+      const int base = int(vs.size());
+      vs.push_back(v(q.rect.x, q.rect.y, q.uv.x, 1 - q.uv.y));
+      vs.push_back(v(q.rect.right(), q.rect.y, q.uv.right(), 1 - q.uv.y));
+      vs.push_back(v(q.rect.x, q.rect.top(), q.uv.x, 1 - q.uv.top()));
+      vs.push_back(v(q.rect.right(), q.rect.top(), q.uv.right(), 1 - q.uv.top()));
+      for (int i : {0, 1, 2, 2, 1, 3}) index.push_back(base + i);
     }
+    flush();
     SDL_SetRenderTarget(renderer, nullptr);
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_RenderCopy(renderer, screen, nullptr, nullptr);
@@ -131,6 +148,11 @@ void BM_WindowFrame(benchmark::State& state) {
     run.render->setDevice(&recorder);
     run.Frame();
     state.counters["quads"] = double(recorder.items.size());
+    int runs = 0;
+    for (size_t i = 0; i < recorder.items.size(); ++i)
+      runs += i == 0 || recorder.items[i].texture != recorder.items[i - 1].texture ||
+              !(recorder.items[i].clip == recorder.items[i - 1].clip);
+    state.counters["calls"] = runs;
     // The backend's window: the newest one (each case opens its own).
     SDL_Renderer* renderer = nullptr;
     for (Uint32 id = 256; id > 0 && !renderer; --id)
@@ -140,10 +162,13 @@ void BM_WindowFrame(benchmark::State& state) {
     BareLoop(state, renderer, recorder, size.w, size.h);
     run.render->setDevice(nullptr);
   } else {
+    const uint64_t callsBefore = run.render->device().drawCalls();
     for (auto _ : state) {
       run.Frame();
       run.backend->present(run.framebuffer);
     }
+    state.counters["calls"] = double(run.render->device().drawCalls() - callsBefore) / double(state.iterations());
+    state.counters["drawables"] = double(run.render->drawnLastFrame());
     run.render->setDevice(nullptr);
   }
   run.eng->provide<engine::Backend>(nullptr);

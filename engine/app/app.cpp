@@ -205,6 +205,7 @@ App::Next App::init(const std::function<Status(Engine&)>& init, std::function<nl
     host.state = [state = std::move(state), render = run.renderSystem.get()] {
       nlohmann::json out = state ? state() : nlohmann::json::object();
       out["renderer"] = render->device().name();
+      out["drawCalls"] = render->drawCallsLastFrame();
       return out;
     };
     host.screenPointOf = [events = run.eventSystem.get()](Node& n) { return events->screenPointOf(n); };

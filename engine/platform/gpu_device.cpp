@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/gpu_batcher.h"
 
 namespace engine {
 
@@ -66,7 +68,7 @@ bool finite(const Quad& q) {
 
 }  // namespace
 
-// Collects quads into one geometry call per run of the same texture and clip.
+// The quads of one target, batched (gpu_batcher.h) until the target is cleared or done.
 class GpuSurface final : public DrawSurface {
  public:
   GpuSurface(GpuDevice& device, SDL_Renderer* renderer, SDL_BlendMode blend)
@@ -105,37 +107,34 @@ class GpuSurface final : public DrawSurface {
     }
     SDL_Color color = premultipliedColor(q.color);
     if (color.a == 0) return;
-    if (!indices_.empty() && (texture != texture_ || !(clip_ == batchClip_))) flush();
-    if (indices_.empty()) {
-      texture_ = texture;
-      batchClip_ = clip_;
-    }
     const Affine m = snappedToPixels(q);
     const float x0 = q.rect.x, x1 = q.rect.right(), y0 = q.rect.y, y1 = q.rect.top();
+    const Vec2 corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x0, y1}), m.apply({x1, y1})};
     // uv v runs up from the bottom edge; SDL's texture rows run down from the top.
     const float u0 = q.uv.x, u1 = q.uv.right(), v0 = 1 - q.uv.y, v1 = 1 - q.uv.top();
-    const int base = static_cast<int>(vertices_.size());
-    auto corner = [&](float x, float y, float u, float v) {
-      Vec2 p = m.apply({x, y});
-      vertices_.push_back({{p.x, p.y}, color, {u, v}});
-    };
-    corner(x0, y0, u0, v0);
-    corner(x1, y0, u1, v0);
-    corner(x0, y1, u0, v1);
-    corner(x1, y1, u1, v1);
-    for (int i : {0, 1, 2, 2, 1, 3}) indices_.push_back(base + i);
+    const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    if (batcher_.full()) flush();
+    batcher_.add(corners, color, uv, texture, q.texture ? whiteUv(*q.texture) : std::nullopt, clip_);
   }
 
   void flush() {
-    if (indices_.empty()) return;
-    applyClip(batchClip_);
-    SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                       static_cast<int>(indices_.size()));
-    vertices_.clear();
-    indices_.clear();
+    for (const GpuBatcher::Batch& b : batcher_.batches()) {
+      applyClip(b.clip);
+      SDL_RenderGeometry(renderer_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                         b.indices.data(), static_cast<int>(b.indices.size()));
+      ++device_.geometryCalls_;
+    }
+    batcher_.clear();
   }
 
  private:
+  // The SDL uv of the centre of a texture's white texels.
+  static std::optional<SDL_FPoint> whiteUv(const Texture& t) {
+    if (t.white.empty()) return std::nullopt;
+    const int x = t.white.x + t.white.w / 2, y = t.white.y + t.white.h / 2;
+    return SDL_FPoint{(x + 0.5f) / t.width(), (t.height() - 1 - y + 0.5f) / t.height()};
+  }
+
   void applyClip(IntRect clip) {
     if (clip == applied_) return;
     SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
@@ -148,11 +147,7 @@ class GpuSurface final : public DrawSurface {
   SDL_BlendMode blend_;
   int width_ = 0, height_ = 0;
   IntRect applied_;  // the clip SDL has
-  // The batch waiting for its geometry call: its texture and clip.
-  SDL_Texture* texture_ = nullptr;
-  IntRect batchClip_;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
+  GpuBatcher batcher_;
 };
 
 Result<std::unique_ptr<GpuDevice>> GpuDevice::create(SDL_Renderer* renderer) {
@@ -224,11 +219,34 @@ SDL_Texture* GpuDevice::upload(const Texture& texture, bool target) {
   }
   SDL_SetTextureScaleMode(held->sdl, texture.filter == FilterMode::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   if (held->version != texture.version()) {
-    SDL_UpdateTexture(held->sdl, nullptr, texture.premultiplied(), texture.width() * 4);
-    texture.releasePremultiplied();  // the GPU has it now
+    const IntRect changed = texture.changedSince(held->version);
+    if (changed == IntRect{0, 0, texture.width(), texture.height()}) {
+      SDL_UpdateTexture(held->sdl, nullptr, texture.premultiplied(), texture.width() * 4);
+      texture.releasePremultiplied();  // the GPU has it now
+    } else if (!changed.empty()) {
+      updateBlock(held->sdl, texture, changed);
+    }
     held->version = texture.version();
   }
   return held->sdl;
+}
+
+void GpuDevice::updateBlock(SDL_Texture* sdl, const Texture& texture, IntRect block) {
+  // Only the block is premultiplied: a glyph added to an atlas page costs its own texels.
+  const Bitmap& b = texture.bitmap();
+  const int top = b.height - block.y - block.h;  // texel rows count up, bitmap rows down
+  scratch_.resize(static_cast<size_t>(block.w) * block.h * 4);
+  for (int row = 0; row < block.h; ++row) {
+    const uint8_t* src = b.at(block.x, top + row);
+    uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * block.w * 4;
+    for (int i = 0; i < block.w * 4; i += 4) {
+      const uint32_t a = src[i + 3];
+      for (int c = 0; c < 3; ++c) dst[i + c] = div255(src[i + c] * a);
+      dst[i + 3] = static_cast<uint8_t>(a);
+    }
+  }
+  SDL_Rect r{block.x, top, block.w, block.h};
+  SDL_UpdateTexture(sdl, &r, scratch_.data(), block.w * 4);
 }
 
 DrawSurface* GpuDevice::begin(Texture* texture) {

@@ -1,9 +1,10 @@
 // The GPU render device: SDL's accelerated renderer drawing the engine's quads as textured,
 // tinted triangles. Textures are uploaded once (premultiplied, like the software rasteriser's
-// source) and kept with the Texture until it changes or dies; consecutive quads that share a
-// texture and a clip go to the GPU as one geometry call. The screen is a target texture at the
-// window's own pixel size, which the backend copies into the window and reads back for
-// screenshots; render textures are drawn on the GPU and read back into their pixels.
+// source) and kept with the Texture until it changes or dies (a change to a block of it sends
+// just that block); quads go to the GPU in few geometry calls (gpu_batcher.h). The screen is a
+// target texture at the window's own pixel size, which the backend copies into the window and
+// reads back for screenshots; render textures are drawn on the GPU and read back into their
+// pixels.
 //
 // Main thread only; the SDL renderer must outlive the device.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/result.h"
 #include "engine/render/render_device.h"
@@ -32,6 +34,9 @@ class GpuDevice final : public RenderDevice {
   GpuDevice& operator=(const GpuDevice&) = delete;
 
   const char* name() const override { return "gpu"; }
+  bool drawsOnGpu() const override { return true; }
+  // SDL geometry calls (clears are not counted).
+  uint64_t drawCalls() const override { return geometryCalls_; }
   IntRect targetRect(const Texture* texture) const override;
   uint64_t generation() const override { return generation_; }
   DrawSurface* begin(Texture* texture) override;
@@ -55,10 +60,14 @@ class GpuDevice final : public RenderDevice {
   // GPU refuses it (logged once per texture). `target`: usable as a render target.
   SDL_Texture* upload(const Texture& texture, bool target = false);
 
+
  private:
   friend class GpuTexture;
+  friend class GpuSurface;
   // The current target's pixels, straight alpha; false (logged once) when the GPU refuses.
   bool readTarget(Bitmap& into);
+  // Uploads the texels `block` (y up) of `texture`, premultiplied, into `sdl`.
+  void updateBlock(SDL_Texture* sdl, const Texture& texture, IntRect block);
 
   SDL_Renderer* renderer_;
   SDL_BlendMode premultiplied_;
@@ -67,6 +76,8 @@ class GpuDevice final : public RenderDevice {
   int screenW_ = 0, screenH_ = 0;
   uint64_t generation_ = 1, pictureGeneration_ = 0;
   std::unordered_set<GpuTexture*> live_;
+  uint64_t geometryCalls_ = 0;
+  std::vector<uint8_t> scratch_;  // a block being uploaded
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 // and may run on worker threads; textures and canvases belong to the main thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,6 +49,13 @@ struct IntRect {
     int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
     int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  // The smallest rectangle holding both (an empty one adds nothing).
+  constexpr IntRect unite(const IntRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
   }
 };
 
@@ -112,14 +120,23 @@ class Texture : public std::enable_shared_from_this<Texture> {
     readPixels(source.bitmap(), rect, destX, destY);
   }
 
-  // Marks the pixels as changed (see above).
-  void apply() { ++version_; }
+  // Marks the pixels as changed (see above): all of them, or only the block `changed` (texels,
+  // y up, as setPixels takes them), so that a device holding the picture of a recent version
+  // can refresh just what changed since.
+  void apply() { apply({0, 0, width(), height()}); }
+  void apply(IntRect changed);
   uint64_t version() const { return version_; }
+  // The texels (y up) changed after `version` up to version(): empty when it is the current
+  // one, the whole texture when it is older than the last few changes or unknown.
+  IntRect changedSince(uint64_t version) const;
   // Unique over the run, never reused (an address may be): with version() it names a picture.
   uint64_t id() const { return id_; }
 
   FilterMode filter = FilterMode::Bilinear;
   std::string name;  // for log lines and render-texture lookups
+  // Texels (y up) that stay opaque white, or none: a device may draw plain colours from the
+  // centre one, so that they join a batch of quads from this texture.
+  IntRect white;
 
   // The pixels in Bitmap order (rows top to bottom), for the rasteriser and PNG encoding.
   // Drawing into bitmap() makes the texture a render target; call apply() after the frame.
@@ -147,6 +164,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   Bitmap bitmap_;
   uint64_t id_;
   uint64_t version_ = 1;
+  // changes_[v % kHistory]: the block that version v changed, for the last kHistory versions.
+  static constexpr int kHistory = 8;
+  std::array<IntRect, kHistory> changes_{};
   mutable std::vector<uint8_t> premultiplied_;
   mutable uint64_t premultipliedVersion_ = 0;
   mutable bool opaque_ = false;

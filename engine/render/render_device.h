@@ -17,6 +17,10 @@ class RenderDevice {
   virtual const char* name() const = 0;
   // The pixel size of the screen (texture == nullptr) or of a render texture.
   virtual IntRect targetRect(const Texture* texture) const = 0;
+  // Whether it draws on a GPU (see DrawContext::gpu).
+  virtual bool drawsOnGpu() const { return false; }
+  // Draw calls sent to the GPU so far (0 in software); a frame's cost is the difference.
+  virtual uint64_t drawCalls() const { return 0; }
   // Bumped when the device lost what it had drawn (a reset GPU): the next frame draws again.
   virtual uint64_t generation() const { return 0; }
   // The surface for one camera's drawing into the screen or `texture`, clip reset; valid until

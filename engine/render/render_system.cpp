@@ -79,7 +79,8 @@ bool RenderSystem::record(Camera& camera, DrawList& list) {
   if (size.empty()) return false;
   list.reset(size.w, size.h);
   if (camera.clear) list.clear(camera.clearColor);
-  DrawContext context{list, camera, camera.view().worldToTarget(static_cast<float>(size.w), static_cast<float>(size.h))};
+  DrawContext context{list, camera, camera.view().worldToTarget(static_cast<float>(size.w), static_cast<float>(size.h)),
+                      device_->drawsOnGpu()};
   const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
   // The clip outside each entered masked node, restored when its subtree is done.
   std::vector<std::pair<const Node*, IntRect>> masks;
@@ -142,6 +143,7 @@ void RenderSystem::render() {
   changed_ = !(skipUnchanged_ && sameAsBefore && screenCovered && signature == lastSignature_);
   lastSignature_ = signature;
   if (!changed_) return;
+  const uint64_t calls = device_->drawCalls();
   for (size_t i = 0; i < drawn.size(); ++i) {
     Texture* texture = drawn[i].second.get();
     DrawSurface* surface = device_->begin(texture);
@@ -149,6 +151,7 @@ void RenderSystem::render() {
     lists_[i].play(*surface);
     device_->end(texture);
   }
+  drawCalls_ = device_->drawCalls() - calls;
 }
 
 Result<TexturePtr> RenderSystem::loadTexture(const std::string& assetPath) {

@@ -40,6 +40,9 @@ struct DrawContext {
   DrawSurface& canvas;
   const Camera& camera;
   Affine worldToTarget;  // world -> target pixels for this camera and target
+  // The device draws on a GPU, where runs of quads from one texture cost one call: drawables
+  // then draw from shared textures (labels from the glyph atlas) rather than from their own.
+  bool gpu = false;
 
   // A node's local space (the space of Node::localRect) -> target pixels.
   Affine nodeToTarget(const Node& node) const;
@@ -92,6 +95,8 @@ class RenderSystem {
 
   // Drawables drawn in the last frame, over all cameras.
   int drawnLastFrame() const { return drawn_; }
+  // The device's draw calls for the last frame that drew anything.
+  uint64_t drawCallsLastFrame() const { return drawCalls_; }
 
  private:
 
@@ -108,6 +113,7 @@ class RenderSystem {
   bool skipUnchanged_ = false;
   int hook_ = 0;
   int drawn_ = 0;
+  uint64_t drawCalls_ = 0;
   std::map<std::string, std::weak_ptr<Texture>> textures_;
 };
 

@@ -116,6 +116,20 @@ const uint8_t* Texture::premultiplied() const {
   return premultiplied_.data();
 }
 
+void Texture::apply(IntRect changed) {
+  ++version_;
+  changes_[version_ % kHistory] = changed.intersect({0, 0, width(), height()});
+}
+
+IntRect Texture::changedSince(uint64_t version) const {
+  const IntRect whole{0, 0, width(), height()};
+  if (version >= version_) return {};
+  if (version == 0 || version_ - version > kHistory) return whole;
+  IntRect out;
+  for (uint64_t v = version + 1; v <= version_; ++v) out = out.unite(changes_[v % kHistory]);
+  return out;
+}
+
 void Texture::readPixels(const Bitmap& source, IntRect rect, int destX, int destY) {
   // Clip the source rectangle to the source, then the destination to this texture, keeping
   // the two in step.

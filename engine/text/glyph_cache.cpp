@@ -16,8 +16,7 @@ constexpr FT_Fixed kSlant = 0x3333;  // 0.2: the shear of a slanted upright face
 }  // namespace
 
 const GlyphBitmap& GlyphCache::get(uint16_t faceId, uint32_t glyph, int size26, bool synthItalic) {
-  uint64_t key = uint64_t(faceId) << 48 | uint64_t(glyph & 0xFFFFFF) << 24 | uint64_t(size26 & 0x7FFFFF) << 1 |
-                 (synthItalic ? 1 : 0);
+  const uint64_t key = glyphKey(faceId, glyph, size26, synthItalic);
   auto it = cache_.find(key);
   if (it != cache_.end()) {
     ++hits;

@@ -15,6 +15,12 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage; // width * height, rows top to bottom
 };
 
+// One glyph drawn one way: face, glyph id, size in 26.6 pixels per em, slanted or not.
+constexpr uint64_t glyphKey(uint16_t face, uint32_t glyph, int size26, bool synthItalic) {
+  return uint64_t(face) << 48 | uint64_t(glyph & 0xFFFFFF) << 24 | uint64_t(size26 & 0x7FFFFF) << 1 |
+         (synthItalic ? 1 : 0);
+}
+
 class GlyphCache {
  public:
   explicit GlyphCache(FontSet& fonts) : fonts_(fonts) {}

@@ -170,43 +170,90 @@ text::LineMeasure Label::measureLine(std::string_view line) {
   return sys->measureLine(line, style(), hasNode() ? node().size : Vec2{});
 }
 
+void Label::frameText(float scale) {
+  frame_ = {};
+  frame_.scale = scale;
+  if (layout_.glyphs.empty()) return;
+  // The box and the lines, with room for ink past the line boxes (italics, tall marks).
+  Rect lines = layout_.textBounds();
+  float pad = 0;
+  for (const auto& g : layout_.glyphs) pad = std::max(pad, g.size * 0.3f);
+  // Whole design pixels, so a label on whole coordinates puts texels on target pixels.
+  float x0 = std::floor(std::min(0.f, lines.x - pad)), y0 = std::floor(std::min(0.f, lines.y - pad));
+  float x1 = std::ceil(std::max(layout_.box.x, lines.right() + pad));
+  float y1 = std::ceil(std::max(layout_.box.y, lines.top() + pad));
+  frame_.width = std::min(kMaxTextureSide, static_cast<int>(std::ceil((x1 - x0) * scale)));
+  frame_.height = std::min(kMaxTextureSide, static_cast<int>(std::ceil((y1 - y0) * scale)));
+  frame_.offset = {-x0 * scale, -y0 * scale};
+  // Box coordinates run down from the rectangle's top edge; local ones run up.
+  Rect r = node().localRect();
+  float tw = frame_.width / scale, th = frame_.height / scale;
+  frame_.rect = {r.x + x0, r.top() - y0 - th, tw, th};
+}
+
+bool Label::takeAtlasGlyphs(text::TextSystem& sys) {
+  const uint64_t frame = engine().frameCount();
+  if (atlasHeld_ && sys.keepAtlasPages(atlasPages_, frame)) return true;
+  atlasHeld_ = false;
+  glyphQuads_.clear();
+  if (!sys.atlasGlyphs(layout_, frame_.width, frame_.height, frame_.offset, frame_.scale, frame, atlasGlyphs_,
+                       atlasPages_))
+    return false;
+  // Target pixels (y down from the frame's top) to the node's local space (y up).
+  const float s = frame_.scale;
+  for (const text::AtlasGlyph& g : atlasGlyphs_) {
+    const Texture* page = sys.atlasPage(g.page).get();
+    const float side = static_cast<float>(page->width());
+    const IntRect& p = g.pixels;
+    const IntRect& t = g.texels;
+    GlyphQuad q;
+    q.rect = {frame_.rect.x + p.x / s, frame_.rect.top() - (p.y + p.h) / s, p.w / s, p.h / s};
+    q.uv = {t.x / side, (side - t.y - t.h) / side, t.w / side, t.h / side};
+    q.page = page;
+    q.color = g.color;
+    glyphQuads_.push_back(q);
+  }
+  ++renders_;
+  return atlasHeld_ = true;
+}
+
 void Label::draw(DrawContext& context) {
   text::TextSystem* sys = textSystem();
   if (!sys) return;
   refreshLayout();
   Affine toTarget = context.nodeToTarget(node());
   float scale = quantisedScale(toTarget);
-  if (textureVersion_ != layoutVersion_ || textureScale_ != scale) {
-    textureVersion_ = layoutVersion_;
-    textureScale_ = scale;
+  if (frameVersion_ != layoutVersion_ || frame_.scale != scale) {
+    frameVersion_ = layoutVersion_;
+    frameText(scale);
     texture_.reset();
-    if (!layout_.glyphs.empty()) {
-      // The box and the lines, with room for ink past the line boxes (italics, tall marks).
-      Rect lines = layout_.textBounds();
-      float pad = 0;
-      for (const auto& g : layout_.glyphs) pad = std::max(pad, g.size * 0.3f);
-      // Whole design pixels, so a label on whole coordinates puts texels on target pixels.
-      float x0 = std::floor(std::min(0.f, lines.x - pad)), y0 = std::floor(std::min(0.f, lines.y - pad));
-      float x1 = std::ceil(std::max(layout_.box.x, lines.right() + pad));
-      float y1 = std::ceil(std::max(layout_.box.y, lines.top() + pad));
-      int w = std::min(kMaxTextureSide, static_cast<int>(std::ceil((x1 - x0) * scale)));
-      int h = std::min(kMaxTextureSide, static_cast<int>(std::ceil((y1 - y0) * scale)));
-      if (w > 0 && h > 0) {
-        Bitmap bitmap(w, h);
-        sys->render(layout_, bitmap, {-x0 * scale, -y0 * scale}, scale);
-        texture_ = Texture::fromBitmap(std::move(bitmap));
-        texture_->name = "label " + node().path();
-        // Box coordinates run down from the rectangle's top edge; local ones run up.
-        Rect r = node().localRect();
-        float tw = w / scale, th = h / scale;
-        textureRect_ = {r.x + x0, r.top() - y0 - th, tw, th};
-        ++renders_;
-      }
-    }
+    atlasHeld_ = false;
   }
-  if (!texture_) return;
+  if (frame_.width <= 0 || frame_.height <= 0) return;
+  // On a GPU the glyphs come from the shared atlas, so labels batch; should the atlas be unable
+  // to hold them this frame, the label's own texture serves (nothing is ever left out).
+  if (context.gpu && takeAtlasGlyphs(*sys)) {
+    texture_.reset();
+    for (const GlyphQuad& g : glyphQuads_) {
+      Quad q;
+      q.rect = g.rect;
+      q.toTarget = toTarget;
+      q.texture = g.page;
+      q.uv = g.uv;
+      q.color = {g.color.r, g.color.g, g.color.b, g.color.a * color.a};
+      context.canvas.draw(q);
+    }
+    return;
+  }
+  if (!texture_) {
+    Bitmap bitmap(frame_.width, frame_.height);
+    sys->render(layout_, bitmap, frame_.offset, scale);
+    texture_ = Texture::fromBitmap(std::move(bitmap));
+    texture_->name = "label " + node().path();
+    ++renders_;
+  }
   Quad q;
-  q.rect = textureRect_;
+  q.rect = frame_.rect;
   q.toTarget = toTarget;
   q.texture = texture_.get();
   q.color = {1, 1, 1, color.a};

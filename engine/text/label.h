@@ -16,7 +16,10 @@
 //
 // The text is laid out and drawn into a texture only when the text, a setting, the node's size
 // or the drawing scale changes; every other frame draws the cached texture. The texture covers
-// the rectangle and any text running past it, so overflowing text is not cut off.
+// the rectangle and any text running past it, so overflowing text is not cut off. On a GPU
+// (DrawContext::gpu) the label draws one quad per glyph from the text system's glyph atlas
+// instead, at the very pixels the texture would show them, so that labels batch; for a frame in
+// which the atlas cannot hold its glyphs it draws its own texture as above.
 //
 // The label finds its TextSystem as the engine's service, or else shares one loaded from the
 // asset folder's fonts/. A font folder that cannot be loaded is logged once and the label
@@ -26,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/inspect.h"
@@ -72,9 +76,11 @@ class Label : public Component, public Drawable, public Inspectable {
   // The current text laid out in the node's rectangle (refreshed if anything changed); nullptr
   // when no TextSystem could be loaded.
   const text::TextLayout* layout();
-  // The texture drawn last (nullptr before the first draw or for an empty text).
+  // The texture drawn last (nullptr before the first draw, for an empty text, or while the
+  // label draws from the glyph atlas).
   const TexturePtr& texture() const { return texture_; }
-  // How many times the text was laid out and drawn into the texture.
+  // How many times the text was drawn anew (into the texture, or its glyphs taken from the
+  // atlas).
   int renderCount() const { return renders_; }
 
   void draw(DrawContext& context) override;
@@ -86,6 +92,10 @@ class Label : public Component, public Drawable, public Inspectable {
  private:
   text::TextSystem* textSystem();
   void refreshLayout();
+  // Where the text's picture goes at `scale`: frame_.
+  void frameText(float scale);
+  // glyphQuads_ made or kept for this frame; false when the atlas cannot hold the glyphs.
+  bool takeAtlasGlyphs(text::TextSystem& sys);
 
   std::shared_ptr<text::TextSystem> shared_;
   bool loadFailed_ = false;
@@ -99,12 +109,28 @@ class Label : public Component, public Drawable, public Inspectable {
     bool shrink = false;
     float minScale = 0;
   } made_;
-  int layoutVersion_ = 0, textureVersion_ = -1;
+  int layoutVersion_ = 0, frameVersion_ = -1;
   text::TextLayout layout_;
   float shownSize_ = 0;  // the font size laid out, after shrinking
+  // The text's picture: width x height target pixels at `scale` per design pixel, the box's
+  // top-left corner at pixel `offset`, covering `rect` of the node's local space.
+  struct Frame {
+    float scale = 0;
+    int width = 0, height = 0;
+    Vec2 offset;
+    Rect rect;
+  } frame_;
   TexturePtr texture_;
-  float textureScale_ = 0;
-  Rect textureRect_;  // in the node's local space
+  // Drawing from the atlas: one quad per glyph in local space, and the pages they use.
+  struct GlyphQuad {
+    Rect rect, uv;
+    const Texture* page = nullptr;
+    Color color;
+  };
+  std::vector<GlyphQuad> glyphQuads_;
+  std::vector<text::AtlasGlyph> atlasGlyphs_;
+  std::vector<text::AtlasPageUse> atlasPages_;
+  bool atlasHeld_ = false;  // glyphQuads_ are made for frame_
   int renders_ = 0;
 };
 

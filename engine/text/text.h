@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "engine/core/math.h"
 #include "engine/core/result.h"
 #include "engine/render/bitmap.h"
+#include "engine/render/render.h"
 
 namespace engine::text {
 
@@ -132,6 +134,29 @@ struct CacheStats {
   size_t glyphBytes = 0;
 };
 
+// One glyph of a layout as drawn from the glyph atlas (for a GPU): the target pixels it covers
+// (x right, y down), the atlas page and its texels there (y down from the page's top row), and
+// its colour (the texels are white with the coverage in alpha).
+struct AtlasGlyph {
+  IntRect pixels;
+  int page = 0;
+  IntRect texels;
+  Color color;
+};
+// An atlas page glyphs were taken from, and its epoch then (it moves when the page is emptied).
+struct AtlasPageUse {
+  int page = 0;
+  uint32_t epoch = 0;
+};
+
+// The glyph atlas's pages: side x side texels each (RGBA), at most `pages` of them. The default
+// holds the glyphs of the most crowded screen at 1080 x 1920 on one page and bounds the atlas
+// at 16 MB.
+struct AtlasLimits {
+  int side = 1024;
+  int pages = 4;
+};
+
 class TextSystem {
  public:
   // Loads the fallback chain from `fontDir` (build/assets/fonts). Each file of the chain is
@@ -139,7 +164,7 @@ class TextSystem {
   // readable by HarfBuzz and FreeType); the first that fails gives an Error naming it and what
   // is wrong. Files are mapped, not read; the large CJK faces are opened in FreeType when a
   // glyph of theirs is first drawn (a refusal then is logged once and those glyphs not drawn).
-  static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir);
+  static Result<std::unique_ptr<TextSystem>> load(const std::filesystem::path& fontDir, AtlasLimits atlas = {});
 
   // A TextSystem shared by everyone asking for the same folder while any holder keeps it
   // (labels use this when no TextSystem was provided to the engine). Main thread only.
@@ -168,6 +193,20 @@ class TextSystem {
   void render(const TextLayout& layout, Bitmap& target, Vec2 offset = {}, float scale = 1);
   // A transparent bitmap of the box's size times `scale` (rounded up) with the text drawn in.
   Bitmap render(const TextLayout& layout, float scale = 1);
+
+  // The glyphs of `layout` exactly where render() draws them into a target of width x height
+  // with the same offset and scale (each with the clear texel around it where the target does
+  // not cut it), taken from the glyph atlas (new ones copied in), grouped by
+  // page (drawing order kept within a page), and the pages they use. `frame` numbers the
+  // current frame: pages used in it are not emptied for other glyphs. False (and no glyphs)
+  // when the atlas cannot hold them all in this frame: draw with render() instead.
+  bool atlasGlyphs(const TextLayout& layout, int width, int height, Vec2 offset, float scale, uint64_t frame,
+                   std::vector<AtlasGlyph>& glyphs, std::vector<AtlasPageUse>& pages);
+  // Marks the pages as used in `frame`; false when one was emptied since its glyphs were taken
+  // (take them again with atlasGlyphs).
+  bool keepAtlasPages(std::span<const AtlasPageUse> pages, uint64_t frame);
+  // An atlas page, for drawing (white texels with coverage in alpha; Texture::white is set).
+  const TexturePtr& atlasPage(int index) const;
 
   // Drops shaped runs, line breaks and glyph bitmaps (for measuring cold layouts).
   void clearCaches();

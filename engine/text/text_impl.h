@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/text/font_set.h"
+#include "engine/text/glyph_atlas.h"
 #include "engine/text/glyph_cache.h"
 #include "engine/text/line_break.h"
 #include "engine/text/rich_text.h"
@@ -14,7 +15,8 @@
 namespace engine::text {
 
 struct TextSystem::Impl {
-  explicit Impl(std::unique_ptr<FontSet> f) : fonts(std::move(f)), shaper(*fonts), glyphs(*fonts) {}
+  Impl(std::unique_ptr<FontSet> f, AtlasLimits limits)
+      : fonts(std::move(f)), shaper(*fonts), glyphs(*fonts), atlas(limits.side, limits.pages) {}
 
   TextLayout layout(std::string_view text, const TextStyle& style, Vec2 box);
   void render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale);
@@ -22,6 +24,7 @@ struct TextSystem::Impl {
   std::unique_ptr<FontSet> fonts;
   Shaper shaper;
   GlyphCache glyphs;
+  GlyphAtlas atlas;
   LineBreaker breaker;
 
  private:

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/text/glyph_atlas.h"
 #include "engine/text/text_impl.h"
 #include "engine/text/utf8.h"
 
@@ -17,10 +18,10 @@ constexpr int kMaxGlyphPixels = 2048;
 TextSystem::TextSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TextSystem::~TextSystem() = default;
 
-Result<std::unique_ptr<TextSystem>> TextSystem::load(const std::filesystem::path& fontDir) {
+Result<std::unique_ptr<TextSystem>> TextSystem::load(const std::filesystem::path& fontDir, AtlasLimits atlas) {
   auto fonts = FontSet::load(fontDir);
   if (!fonts) return fonts.error();
-  return std::unique_ptr<TextSystem>(new TextSystem(std::make_unique<Impl>(std::move(fonts.value()))));
+  return std::unique_ptr<TextSystem>(new TextSystem(std::make_unique<Impl>(std::move(fonts.value()), atlas)));
 }
 
 Result<std::shared_ptr<TextSystem>> TextSystem::shared(const std::filesystem::path& fontDir) {
@@ -62,24 +63,49 @@ Bitmap TextSystem::render(const TextLayout& layout, float scale) {
   return bitmap;
 }
 
-void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale) {
-  if (target.empty() || !(scale > 0)) return;
+namespace {
+
+// Every glyph render() draws, where it draws it: `f(spot)` for each in drawing order. The one
+// placement both the software path and the atlas follow.
+struct GlyphSpot {
+  const GlyphBitmap* bitmap;
+  uint64_t key;
+  int ox, oy;       // target pixel of the bitmap's top-left texel
+  IntRect visible;  // the bitmap's texels inside the target
+  Color color;
+};
+
+template <class F>
+void placeGlyphs(TextSystem::Impl& impl, const TextLayout& layout, int width, int height, Vec2 offset, float scale, F&& f) {
+  if (width <= 0 || height <= 0 || !(scale > 0)) return;
   for (const PlacedGlyph& g : layout.glyphs) {
     int size26 = static_cast<int>(std::lround(g.size * scale * 64));
-    if (size26 <= 0 || g.face >= fonts->faceCount()) continue;
+    if (size26 <= 0 || g.face >= impl.fonts->faceCount()) continue;
     if (size26 > kMaxGlyphPixels * 64) {
       log::warnOnce("text: glyphs above " + std::to_string(kMaxGlyphPixels) + " pixels are not drawn");
       continue;
     }
-    const GlyphBitmap& b = glyphs.get(g.face, g.glyph, size26, g.synthItalic);
+    const GlyphBitmap& b = impl.glyphs.get(g.face, g.glyph, size26, g.synthItalic);
     if (b.coverage.empty()) continue;
     int ox = static_cast<int>(std::lround(offset.x + g.origin.x * scale)) + b.left;
     int oy = static_cast<int>(std::lround(offset.y + g.origin.y * scale)) - b.top;
-    int x0 = std::max(0, -ox), x1 = std::min(b.width, target.width - ox);
-    int y0 = std::max(0, -oy), y1 = std::min(b.height, target.height - oy);
+    int x0 = std::max(0, -ox), x1 = std::min(b.width, width - ox);
+    int y0 = std::max(0, -oy), y1 = std::min(b.height, height - oy);
     if (x0 >= x1 || y0 >= y1) continue;
+    f(GlyphSpot{&b, glyphKey(g.face, g.glyph, size26, g.synthItalic), ox, oy, {x0, y0, x1 - x0, y1 - y0}, g.color});
+  }
+}
+
+}  // namespace
+
+void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 offset, float scale) {
+  placeGlyphs(*this, layout, target.width, target.height, offset, scale, [&](const GlyphSpot& spot) {
+    const GlyphBitmap& b = *spot.bitmap;
+    const int ox = spot.ox, oy = spot.oy;
+    const int x0 = spot.visible.x, x1 = x0 + spot.visible.w, y0 = spot.visible.y, y1 = y0 + spot.visible.h;
     auto channel = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
-    uint32_t cr = channel(g.color.r), cg = channel(g.color.g), cb = channel(g.color.b), ca = channel(g.color.a);
+    uint32_t cr = channel(spot.color.r), cg = channel(spot.color.g), cb = channel(spot.color.b),
+             ca = channel(spot.color.a);
     for (int y = y0; y < y1; ++y) {
       const uint8_t* cov = b.coverage.data() + static_cast<size_t>(y) * b.width;
       uint8_t* px = target.at(ox + x0, oy + y);
@@ -103,8 +129,52 @@ void TextSystem::Impl::render(const TextLayout& layout, Bitmap& target, Vec2 off
         px[3] = static_cast<uint8_t>((oa + 127) / 255);
       }
     }
-  }
+  });
 }
+
+bool TextSystem::atlasGlyphs(const TextLayout& layout, int width, int height, Vec2 offset, float scale,
+                             uint64_t frame, std::vector<AtlasGlyph>& glyphs, std::vector<AtlasPageUse>& pages) {
+  glyphs.clear();
+  pages.clear();
+  GlyphAtlas& atlas = impl_->atlas;
+  bool held = true;
+  placeGlyphs(*impl_, layout, width, height, offset, scale, [&](const GlyphSpot& spot) {
+    if (!held) return;
+    std::optional<GlyphAtlas::Place> place = atlas.place(spot.key, *spot.bitmap, frame);
+    if (!place) {
+      held = false;
+      return;
+    }
+    // Each side the target does not cut takes in the clear texel beyond it: scaled or turned,
+    // the glyph then fades out over the same texels as in a texture of its own.
+    const GlyphBitmap& b = *spot.bitmap;
+    IntRect v = spot.visible;
+    const int left = v.x == 0, top = v.y == 0, right = v.x + v.w == b.width, bottom = v.y + v.h == b.height;
+    v = {v.x - left, v.y - top, v.w + left + right, v.h + top + bottom};
+    glyphs.push_back({{spot.ox + v.x, spot.oy + v.y, v.w, v.h},
+                      place->page,
+                      {place->texels.x + v.x, place->texels.y + v.y, v.w, v.h},
+                      spot.color});
+  });
+  atlas.apply();
+  if (!held) {
+    glyphs.clear();
+    return false;
+  }
+  // One run per page: glyphs of a label rarely overlap, so their order within it hardly shows.
+  std::stable_sort(glyphs.begin(), glyphs.end(), [](const AtlasGlyph& a, const AtlasGlyph& b) { return a.page < b.page; });
+  for (const AtlasGlyph& g : glyphs)
+    if (pages.empty() || pages.back().page != g.page) pages.push_back({g.page, atlas.epoch(g.page)});
+  return true;
+}
+
+bool TextSystem::keepAtlasPages(std::span<const AtlasPageUse> pages, uint64_t frame) {
+  bool kept = true;
+  for (const AtlasPageUse& p : pages) kept = impl_->atlas.keep(p.page, p.epoch, frame) && kept;
+  return kept;
+}
+
+const TexturePtr& TextSystem::atlasPage(int index) const { return impl_->atlas.page(index); }
 
 void TextSystem::clearCaches() {
   impl_->shaper.clear();

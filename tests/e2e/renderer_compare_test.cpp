@@ -1,9 +1,7 @@
-// The same picture both ways: the real program draws the title, the engine demo and a story
-// scene at 1080 x 1920 in software (headless) and on the GPU (a window on a virtual X display),
-// and the pictures agree within a small tolerance.
+// The same picture both ways: the real program draws the title, the engine demo, a story scene
+// and the language list at 1080 x 1920 in software (headless) and on the GPU (a window on a
+// virtual X display), and the pictures agree within a small tolerance.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,50 +11,21 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/platform/backend.h"
 #include "engine/render/render.h"
 #include "engine/render/render_device.h"
 
 #include "tests/support/picture_diff.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/virtual_display.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// An Xvfb server on a free display number, large enough for a 1080 x 1920 window.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 9);
-      ::close(fds[0]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "9", "-screen", "0", "1200x2200x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (pid_ > 0 && ::poll(&p, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  const std::string& display() const { return display_; }  // empty: no server started
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+using wardrobe_test::VirtualDisplay;
 
 struct Case {
   const char* name;
@@ -72,6 +41,11 @@ const Case kCases[] = {
     {"story", "",
      "until active Title/OtherMat/Panel/Close within 900\nframes 30\ntap Title/OtherMat/Panel/Close\nframes 30\n"
      "tap Title/NewGameButton\nuntil active SkipButton within 900\nframes 150\n"},
+    // The title menu's language list: 42 names, each in its own script, on 42 buttons.
+    {"languages", "",
+     "until active Title/OtherMat/Panel/Close within 900\nframes 30\ntap Title/OtherMat/Panel/Close\nframes 30\n"
+     "tap Title/MenuButton\nuntil active Title/Menu/Panel/Card/LanguageRow/LanguageButton within 300\nframes 30\n"
+     "tap Title/Menu/Panel/Card/LanguageRow/LanguageButton\nuntil active Title/Menu/Languages within 300\nframes 30\n"},
 };
 
 class RendererCompare : public ::testing::TestWithParam<Case> {
@@ -87,12 +61,12 @@ class RendererCompare : public ::testing::TestWithParam<Case> {
   // Runs the case headless or in a window on the virtual display (asked to draw on the GPU; with
   // SDL offering only its software renderer in the last mode). Returns the exit status and
   // leaves the picture in `shot`, the log in `err`.
-  int run(const Case& c, Mode mode, const fs::path& shot, std::string& err) {
+  int run(const Case& c, Mode mode, const fs::path& shot, std::string& err, const fs::path& dump = {}) {
     const bool window = mode != kHeadless;
     const std::string tag = mode == kGpuWindow ? "gpu" : "software";
     const fs::path script = dir / (tag + ".txt"), log = dir / (tag + ".err");
     std::ofstream(script) << c.script << "expect state /renderer = " << tag << "\nscreenshot " << shot.string()
-                          << "\nquit\n";
+                          << (dump.empty() ? "" : "\ndump " + dump.string()) << "\nquit\n";
     std::string cmd = "timeout 300 env SDL_AUDIODRIVER=dummy ";
     cmd += window ? "DISPLAY=" + display_->display() + " " : "";
     cmd += mode == kWindowWithoutGpu ? "SDL_RENDER_DRIVER=software " : "";
@@ -133,6 +107,37 @@ TEST_P(RendererCompare, GpuDrawsWhatSoftwareDraws) {
   EXPECT_LT(diff.meanChannel, 3.0) << c.name;
   EXPECT_LT(diff.pixelsOff, diff.pixels / 100) << c.name << ": " << diff.pixelsOff << " of " << diff.pixels
                                                << " pixels off by more than 48";
+}
+
+// On the GPU labels draw from the glyph atlas and the buttons under them share a sprite, so
+// opening the language list (44 more labels on 43 more buttons) costs a few more geometry calls,
+// not one or two per label.
+TEST_F(RendererCompare, TheLanguageListCostsAFewCallsNotOnePerLabel) {
+  if (display_->display().empty()) GTEST_SKIP() << "no X server could start (Xvfb is not installed or failed)";
+  const std::string languages = kCases[3].script;
+  const std::string menu = (dir / "menu.json").string();
+  const size_t listTap = languages.find("tap Title/Menu/Panel/Card/LanguageRow/LanguageButton");
+  const std::string script = languages.substr(0, listTap) + "dump " + menu + "\n" + languages.substr(listTap);
+  const Case c{"languages", "", script.c_str()};
+  std::string err;
+  ASSERT_EQ(run(c, kGpuWindow, dir / "gpu.png", err, dir / "list.json"), 0) << err;
+  struct Counts {
+    int labels = 0, calls = -1;
+  };
+  auto counts = [](const fs::path& file) {
+    const auto dump = nlohmann::json::parse(std::ifstream(file));
+    Counts n;
+    for (const auto& node : dump["tree"])
+      if (node.value("active", false) && !node.value("shownText", std::string()).empty()) ++n.labels;
+    n.calls = dump["state"].value("drawCalls", -1);
+    return n;
+  };
+  const Counts without = counts(menu), with = counts(dir / "list.json");
+  EXPECT_GT(without.calls, 0);
+  EXPECT_GE(with.labels - without.labels, 44) << "the 42 names, the device entry and the heading";
+  // Its own sprites (dim, panel, close button, device entry, name buttons) and the text between
+  // them; one call per label would be 44 more.
+  EXPECT_LE(with.calls - without.calls, 10) << without.calls << " calls without the list, " << with.calls << " with it";
 }
 
 // Where the window cannot draw on a GPU it says so once and draws in software: the demo, not a

@@ -58,6 +58,27 @@ TEST(Texture, ApplyBumpsTheVersion) {
   EXPECT_GT(t->version(), v);
 }
 
+// What a device holding an older version must refresh: the blocks applied since, joined; all
+// of it when that version is too old to know or was never uploaded.
+TEST(Texture, ChangedSinceJoinsTheBlocksAppliedAfterAVersion) {
+  TexturePtr t = Texture::create(64, 64);
+  const uint64_t v0 = t->version();
+  t->apply({4, 4, 8, 8});
+  t->apply({20, 10, 4, 4});
+  const IntRect whole{0, 0, 64, 64};
+  EXPECT_EQ(t->changedSince(t->version()), IntRect{});
+  EXPECT_EQ(t->changedSince(v0 + 1), (IntRect{20, 10, 4, 4}));
+  EXPECT_EQ(t->changedSince(v0), (IntRect{4, 4, 20, 10}));
+  EXPECT_EQ(t->changedSince(0), whole);
+  t->apply({60, 60, 10, 10});
+  EXPECT_EQ(t->changedSince(t->version() - 1), (IntRect{60, 60, 4, 4})) << "kept inside the texture";
+  const uint64_t v3 = t->version();
+  for (int i = 0; i < 20; ++i) t->apply({1, 1, 1, 1});
+  EXPECT_EQ(t->changedSince(v3), whole) << "older than the blocks kept";
+  t->apply();
+  EXPECT_EQ(t->changedSince(t->version() - 1), whole);
+}
+
 TEST(Texture, ReadBackFromARenderTarget) {
   // A 6 x 4 target (rows top down) drawn with a distinct value per pixel.
   Texture target(6, 4);
