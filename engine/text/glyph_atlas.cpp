@@ -8,6 +8,10 @@ namespace {
 
 // The white block: 3 x 3 so that a sample at its centre texel stays white under any filtering.
 constexpr int kWhite = 3;
+// Clear texels right of and below each cell, so two glyphs stand two clear texels apart: a glyph
+// drawn with the clear texel around it (see TextSystem::atlasGlyphs) and sampled bilinearly at
+// that texel's outer edge reads the next clear one, never its neighbour.
+constexpr int kGap = 2;
 
 
 }  // namespace
@@ -25,8 +29,9 @@ void GlyphAtlas::reset(Page& page) {
   page.keys.clear();
   page.shelves.clear();
   ++page.epoch;
-  // Row 0 and column 0 stay clear: every cell keeps its own clear texel right and below.
-  std::optional<IntRect> white = allocate(page, kWhite + 1, kWhite + 1);
+  // Row 0 and column 0 stay clear (beyond them the sampler repeats the edge texels); every cell
+  // keeps its own clear texels right and below.
+  std::optional<IntRect> white = allocate(page, kWhite + kGap, kWhite + kGap);
   Bitmap& b = page.texture->bitmap();
   for (int y = 0; y < kWhite; ++y)
     std::memset(b.at(white->x, white->y + y), 0xff, static_cast<size_t>(kWhite) * 4);
@@ -61,13 +66,13 @@ std::optional<GlyphAtlas::Place> GlyphAtlas::place(uint64_t key, const GlyphBitm
   if (w <= 0 || h <= 0 || bitmap.coverage.size() < static_cast<size_t>(w) * h) return std::nullopt;
   std::optional<IntRect> cell;
   int index = 0;
-  for (; index < pageCount() && !cell; ++index) cell = allocate(pages_[static_cast<size_t>(index)], w + 1, h + 1);
+  for (; index < pageCount() && !cell; ++index) cell = allocate(pages_[static_cast<size_t>(index)], w + kGap, h + kGap);
   if (cell) {
     --index;
   } else if (pageCount() < maxPages_) {
     pages_.emplace_back();
     reset(pages_.back());
-    cell = allocate(pages_.back(), w + 1, h + 1);
+    cell = allocate(pages_.back(), w + kGap, h + kGap);
   } else {
     // The page used longest ago, unless this frame draws from it.
     auto oldest = std::min_element(pages_.begin(), pages_.end(),
@@ -75,7 +80,7 @@ std::optional<GlyphAtlas::Place> GlyphAtlas::place(uint64_t key, const GlyphBitm
     if (oldest->lastUsed >= frame) return std::nullopt;
     index = static_cast<int>(oldest - pages_.begin());
     reset(*oldest);
-    cell = allocate(*oldest, w + 1, h + 1);
+    cell = allocate(*oldest, w + kGap, h + kGap);
   }
   if (!cell) return std::nullopt;  // larger than a page
   Page& page = pages_[static_cast<size_t>(index)];

@@ -1,5 +1,5 @@
 // Glyphs for drawing on a GPU: pages of RGBA textures, white with the glyph's coverage in alpha
-// (so a quad's colour tints them), glyphs packed on shelves with one clear texel around each, so
+// (so a quad's colour tints them), glyphs packed on shelves two clear texels apart, so
 // bilinear sampling of a scaled or rotated label never reads a neighbour. Each page also keeps
 // a small white block (Texture::white) from which plain colours can be drawn in the same batch.
 //

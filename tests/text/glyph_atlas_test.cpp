@@ -3,6 +3,7 @@
 // and a label drawn from the atlas showing the very picture of its own texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -29,7 +30,7 @@ text::GlyphBitmap solid(int w, int h, uint8_t coverage = 200) {
 
 uint8_t alphaAt(const Texture& page, int x, int y) { return page.bitmap().at(x, y)[3]; }
 
-TEST(GlyphAtlas, PacksWhiteGlyphsWithAClearBorderAndAWhiteBlock) {
+TEST(GlyphAtlas, PacksWhiteGlyphsTwoClearTexelsApartAndAWhiteBlock) {
   text::GlyphAtlas atlas(64, 1);
   std::vector<text::GlyphAtlas::Place> placed;
   for (uint64_t key = 1; key <= 12; ++key) {
@@ -43,13 +44,20 @@ TEST(GlyphAtlas, PacksWhiteGlyphsWithAClearBorderAndAWhiteBlock) {
     const uint8_t* inner = page.bitmap().at(r.x, r.y);
     EXPECT_EQ(inner[0] & inner[1] & inner[2], 255) << "white, tinted by the quad";
     EXPECT_EQ(inner[3], 101 + i) << "coverage in alpha";
-    for (int x = r.x - 1; x <= r.x + r.w; ++x) {
-      EXPECT_EQ(alphaAt(page, x, r.y - 1), 0) << "row above glyph " << i;
-      EXPECT_EQ(alphaAt(page, x, r.y + r.h), 0) << "row below glyph " << i;
-    }
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      EXPECT_EQ(alphaAt(page, r.x - 1, y), 0) << "column left of glyph " << i;
-      EXPECT_EQ(alphaAt(page, r.x + r.w, y), 0) << "column right of glyph " << i;
+    // A glyph is drawn with the clear ring around it; sampled bilinearly at that ring's outer
+    // edge, it reads one texel further (the sampler repeats the page's edge texels).
+    auto clearAt = [&](int x, int y) {
+      return alphaAt(page, std::clamp(x, 0, page.width() - 1), std::clamp(y, 0, page.height() - 1)) == 0;
+    };
+    for (int d = 1; d <= 2; ++d) {
+      for (int x = r.x - d; x < r.x + r.w + d; ++x) {
+        EXPECT_TRUE(clearAt(x, r.y - d)) << "row " << d << " above glyph " << i;
+        EXPECT_TRUE(clearAt(x, r.y + r.h - 1 + d)) << "row " << d << " below glyph " << i;
+      }
+      for (int y = r.y - d; y < r.y + r.h + d; ++y) {
+        EXPECT_TRUE(clearAt(r.x - d, y)) << "column " << d << " left of glyph " << i;
+        EXPECT_TRUE(clearAt(r.x + r.w - 1 + d, y)) << "column " << d << " right of glyph " << i;
+      }
     }
   }
   EXPECT_EQ(atlas.place(3, solid(1, 1), 1)->texels, placed[2].texels) << "a glyph is copied once";
