@@ -99,21 +99,26 @@ Status checkBytes(std::span<const uint8_t> bytes, const std::string& name) {
   return {};
 }
 
-Result<ClipDataPtr> decodeOgg(std::span<const uint8_t> bytes, const std::string& name) {
-  auto stream = OggStream::open(bytes, name);
-  if (!stream) return stream.error();
+// Decodes what is left of an open stream whole.
+Result<ClipDataPtr> readWhole(OggStream& stream, const std::string& name) {
   auto clip = std::make_shared<ClipData>();
   clip->name = name;
-  clip->samples.reserve(size_t(stream.value()->frames() + 64) * kChannels);
+  clip->samples.reserve(size_t(stream.frames() + 64) * kChannels);
   for (;;) {
-    auto got = stream.value()->read(clip->samples, 1 << 15);
+    auto got = stream.read(clip->samples, 1 << 15);
     if (!got) return got.error();
     if (got.value() == 0) break;
   }
-  stream.value()->drain(clip->samples);
-  cutTo(clip->samples, stream.value()->frames());
+  stream.drain(clip->samples);
+  cutTo(clip->samples, stream.frames());
   clip->frames = int64_t(clip->samples.size() / kChannels);
   return ClipDataPtr(std::move(clip));
+}
+
+Result<ClipDataPtr> decodeOgg(std::span<const uint8_t> bytes, const std::string& name) {
+  auto stream = OggStream::open(bytes, name);
+  if (!stream) return stream.error();
+  return readWhole(*stream.value(), name);
 }
 
 Result<ClipDataPtr> decodeWav(std::span<const uint8_t> bytes, const std::string& name) {
@@ -256,13 +261,12 @@ Result<ClipDataPtr> makeClipData(std::shared_ptr<const std::vector<uint8_t>> byt
   if (sniff(*bytes) == SoundFormat::Ogg) {
     auto stream = OggStream::open(*bytes, name);
     if (!stream) return stream.error();
-    if (double(stream.value()->frames()) / kRate > kStreamAboveSeconds) {
-      auto clip = std::make_shared<ClipData>();
-      clip->name = name;
-      clip->frames = stream.value()->frames();
-      clip->ogg = std::move(bytes);
-      return ClipDataPtr(std::move(clip));
-    }
+    if (double(stream.value()->frames()) / kRate <= kStreamAboveSeconds) return readWhole(*stream.value(), name);
+    auto clip = std::make_shared<ClipData>();
+    clip->name = name;
+    clip->frames = stream.value()->frames();
+    clip->ogg = std::move(bytes);
+    return ClipDataPtr(std::move(clip));
   }
   return decodeWhole(*bytes, name);
 }

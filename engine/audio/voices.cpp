@@ -135,6 +135,13 @@ bool Voices::refill() {
   return live;
 }
 
+// A clip that cannot be decoded further plays on as silence; it says so once, however many
+// voices play it.
+void Voices::fail(Slot& s, const Error& why) {
+  if (!s.clip->faultLogged.exchange(true)) log::error("audio: ", why.message, "; it goes on silent");
+  s.failed = true;
+}
+
 // Decodes into the ring's free room; a wrap rewinds the decoder so the next pass follows the
 // last sample directly. Once decoding fails the clip goes on as silence for its length, so the
 // voice keeps the time the silent device would give it.
@@ -155,8 +162,7 @@ void Voices::fill(Slot& s) {
     } else if (auto read = s.decoder->read(decoded_, want); read) {
       got = read.value();
     } else {
-      if (!s.clip->faultLogged.exchange(true)) log::error("audio: ", read.error().message, "; it goes on silent");
-      s.failed = true;
+      fail(s, read.error());
       continue;
     }
     s.produced += int64_t(got);
@@ -170,10 +176,7 @@ void Voices::fill(Slot& s) {
       end = true;
     } else {
       if (!s.failed)
-        if (Status rewound = s.decoder->rewind(); !rewound) {
-          if (!s.clip->faultLogged.exchange(true)) log::error("audio: ", rewound.error().message, "; it goes on silent");
-          s.failed = true;
-        }
+        if (Status rewound = s.decoder->rewind(); !rewound) fail(s, rewound.error());
       s.produced = 0;
     }
   }

@@ -85,6 +85,7 @@ class Voices {
   bool owns(Voice v) const;
   bool addBlock();
   void fill(Slot& s);
+  void fail(Slot& s, const Error& why);
   void render(Slot& s, uint8_t state, float* acc, int frames);
 
   std::array<std::atomic<Block*>, kMaxBlocks> blocks_{};

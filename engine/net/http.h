@@ -1,11 +1,11 @@
 // HTTP: non-blocking requests on libcurl's multi interface, driven once a frame on the main
-// thread (the engine's completion stage). libcurl and its TLS stack live in a module loaded on a
-// worker thread when first needed (prepare() or the first request), not at the program's start;
-// requests sent before it is ready wait for it, and their time-outs count from their real start.
-// When it cannot be loaded every request ends in a transport failure saying so. A request returns a reply handle at once; the reply
-// fills in over later frames and reports done with one of three outcomes: success (a 2xx
-// status), an HTTP error status, or a transport failure (no connection, TLS refused, a body cut
-// off, a stalled or timed-out transfer).
+// thread (the engine's completion stage). libcurl and its TLS stack live in a module loaded on
+// a worker thread when first needed (prepare() or the first request), not at the program's
+// start; requests sent before it is ready wait for it, and their time-outs count from their
+// real start. When it cannot be loaded every request ends in a transport failure saying so.
+// A request returns a reply handle at once; the reply fills in over later frames and reports
+// done with one of three outcomes: success (a 2xx status), an HTTP error status, or a transport
+// failure (no connection, TLS refused, a body cut off, a stalled or timed-out transfer).
 //
 // Transport rules: only http and https addresses (redirects included, at most 5); TLS peers
 // and host names are always verified; connections are kept alive and reused between requests.
@@ -108,7 +108,8 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The network stack module beside this library.
+  // The network stack module: beside the library holding this code, or in ../lib beside the
+  // program when the program holds it.
   static std::filesystem::path defaultStackModule();
   // Starts loading the network stack on a worker thread unless it is loading or loaded already.
   // The app calls it once its first frame is on screen.

@@ -233,19 +233,8 @@ SDL_Texture* GpuDevice::upload(const Texture& texture, bool target) {
 
 void GpuDevice::updateBlock(SDL_Texture* sdl, const Texture& texture, IntRect block) {
   // Only the block is premultiplied: a glyph added to an atlas page costs its own texels.
-  const Bitmap& b = texture.bitmap();
-  const int top = b.height - block.y - block.h;  // texel rows count up, bitmap rows down
-  scratch_.resize(static_cast<size_t>(block.w) * block.h * 4);
-  for (int row = 0; row < block.h; ++row) {
-    const uint8_t* src = b.at(block.x, top + row);
-    uint8_t* dst = scratch_.data() + static_cast<size_t>(row) * block.w * 4;
-    for (int i = 0; i < block.w * 4; i += 4) {
-      const uint32_t a = src[i + 3];
-      for (int c = 0; c < 3; ++c) dst[i + c] = div255(src[i + c] * a);
-      dst[i + 3] = static_cast<uint8_t>(a);
-    }
-  }
-  SDL_Rect r{block.x, top, block.w, block.h};
+  texture.premultipliedBlock(block, scratch_);
+  SDL_Rect r{block.x, texture.height() - block.y - block.h, block.w, block.h};
   SDL_UpdateTexture(sdl, &r, scratch_.data(), block.w * 4);
 }
 

@@ -60,7 +60,6 @@ class GpuDevice final : public RenderDevice {
   // GPU refuses it (logged once per texture). `target`: usable as a render target.
   SDL_Texture* upload(const Texture& texture, bool target = false);
 
-
  private:
   friend class GpuTexture;
   friend class GpuSurface;

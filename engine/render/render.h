@@ -146,6 +146,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   // The pixels as of the last apply(), premultiplied by alpha, in Bitmap order (the
   // rasteriser's source). Rebuilt on first use after apply(); main thread only.
   const uint8_t* premultiplied() const;
+  // The texels `block` (y up) of the current pixels, premultiplied, in Bitmap order (rows top
+  // to bottom), into `out`: a device refreshing part of its copy premultiplies only that part.
+  void premultipliedBlock(IntRect block, std::vector<uint8_t>& out) const;
   // True when every texel was opaque at the last apply() (valid after premultiplied()).
   bool opaque() const { return opaque_; }
   // Frees the premultiplied copy (a GPU keeps its own); the next premultiplied() rebuilds it.

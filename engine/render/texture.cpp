@@ -19,6 +19,22 @@ void store(uint8_t* p, Color c) {
 
 Color load(const uint8_t* p) { return Color::rgba8(p[0], p[1], p[2], p[3]); }
 
+// Straight-alpha RGBA8 pixels to premultiplied ones (x / 255 rounded, as the rasteriser
+// blends); gives the AND of their alphas (255: all opaque).
+uint32_t premultiplyPixels(const uint8_t* src, uint8_t* dst, size_t pixels) {
+  uint32_t all = 255;
+  for (size_t i = 0; i < pixels * 4; i += 4) {
+    uint32_t a = src[i + 3];
+    all &= a;
+    for (int c = 0; c < 3; ++c) {
+      uint32_t x = src[i + c] * a + 128;
+      dst[i + c] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+    }
+    dst[i + 3] = static_cast<uint8_t>(a);
+  }
+  return all;
+}
+
 }  // namespace
 
 namespace {
@@ -99,21 +115,19 @@ void Texture::fill(Color color) {
 const uint8_t* Texture::premultiplied() const {
   if (premultipliedVersion_ != version_ || premultiplied_.size() != bitmap_.pixels.size()) {
     premultipliedVersion_ = version_;
-    const std::vector<uint8_t>& src = bitmap_.pixels;
-    premultiplied_.resize(src.size());
-    uint32_t all = 255;
-    for (size_t i = 0; i < src.size(); i += 4) {
-      uint32_t a = src[i + 3];
-      all &= a;
-      for (int c = 0; c < 3; ++c) {
-        uint32_t x = src[i + c] * a + 128;
-        premultiplied_[i + c] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
-      }
-      premultiplied_[i + 3] = static_cast<uint8_t>(a);
-    }
-    opaque_ = all == 255;
+    premultiplied_.resize(bitmap_.pixels.size());
+    opaque_ = premultiplyPixels(bitmap_.pixels.data(), premultiplied_.data(), bitmap_.pixels.size() / 4) == 255;
   }
   return premultiplied_.data();
+}
+
+void Texture::premultipliedBlock(IntRect block, std::vector<uint8_t>& out) const {
+  block = block.intersect({0, 0, width(), height()});
+  out.resize(static_cast<size_t>(block.w) * block.h * 4);
+  const int top = height() - block.y - block.h;  // texel rows count up, bitmap rows down
+  for (int row = 0; row < block.h; ++row)
+    premultiplyPixels(bitmap_.at(block.x, top + row), out.data() + static_cast<size_t>(row) * block.w * 4,
+                      static_cast<size_t>(block.w));
 }
 
 void Texture::apply(IntRect changed) {
